@@ -1,0 +1,32 @@
+/*
+ * Virelo host extensions beyond the thirteen classic functions.
+ * The functions declared here keep their signatures and meaning once published.
+ */
+#ifndef VIRELO_VIRELO_EXT_H
+#define VIRELO_VIRELO_EXT_H
+
+#include "virelo.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Receives every message-box text, one call per message, instead of a dialog. */
+typedef void (VIRELO_CALL *VireloMessageSink)(const char *text, void *context);
+
+/* Routes message boxes to the sink; NULL restores the default (dialog, else standard error). */
+VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void *context);
+
+/*
+ * Describes the active report as a JSON object (settings, printers and, once
+ * defined, bands and items) into buffer, null-terminated, cut to size bytes.
+ * Returns the full length of the text without its terminator, so a caller can
+ * ask with size 0 first; -1 when no report is active.
+ */
+VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char *buffer, int32_t size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,101 @@
+// Reading report definition files: the lexer, the value readers shared by
+// every section, and the file's header section.
+//
+// Every reader follows one rule: it returns with the first token it did not
+// consume as the current token. A reader that finds no value of its kind
+// consumes nothing, so the token stays for the next reader or the section loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/units.h"
+#include "platform/graphics.h"
+
+namespace virelo::runtime {
+class TQRep;
+}
+
+namespace virelo::definition {
+
+// The state of one reading of one definition file: input, current token and
+// one look-ahead byte. Bytes are taken one at a time, untranslated.
+struct LectorDefinicion {
+  static constexpr unsigned char kEndMark = 26;
+  static constexpr std::size_t kMaxWord = 255;
+  static constexpr std::size_t kMaxQuoted = 253;
+
+  // Reads an open file; sourceName only labels errors.
+  LectorDefinicion(std::FILE* file, std::string sourceName);
+  // Reads a text held in memory.
+  explicit LectorDefinicion(std::string_view text, std::string sourceName = "<text>");
+
+  std::string token;              // the current token; empty at the start
+  unsigned char lookahead = ' ';  // taken from the input, not yet part of a token
+
+  // End of input: every token has been read and handed on.
+  bool AtEnd() const { return token.size() == 1 && static_cast<unsigned char>(token[0]) == kEndMark; }
+
+  // Where the reading is, for error messages; tokens are never changed for it.
+  const std::string& SourceName() const { return sourceName_; }
+  int TokenLine() const { return tokenLine_; }
+
+  // Takes the next byte into the look-ahead; the end mark once the input is exhausted.
+  void Take();
+  void MarkTokenStart() { tokenLine_ = line_; }
+
+ private:
+  unsigned char ReadByte();
+
+  std::FILE* file_ = nullptr;
+  std::string_view text_;
+  std::size_t textPos_ = 0;
+  bool exhausted_ = false;
+  std::string sourceName_;
+  int line_ = 1;  // line of the look-ahead
+  int tokenLine_ = 1;
+  std::array<unsigned char, 65536> buffer_{};
+  std::size_t bufferLen_ = 0, bufferPos_ = 0;
+};
+
+using Margins = std::array<double, 4>;
+
+// ---- lexer
+void LeaPalabra(LectorDefinicion& r);
+void SigPalabra(LectorDefinicion& r);
+
+// ---- value readers
+bool EsNumero(std::string_view text);
+std::string LeaTexto(LectorDefinicion& r);
+std::int32_t LeaEntero(LectorDefinicion& r, std::int32_t defaultValue);
+double LeaReal(LectorDefinicion& r);
+platform::TColor LeaColor(LectorDefinicion& r);
+platform::TFontStyles LeaEstilo(LectorDefinicion& r);
+platform::TFont LeaFuente(LectorDefinicion& r);
+void LeaMargenes(LectorDefinicion& r, Margins& margins);
+bool ExisteComponente(const runtime::TQRep* report, std::string_view name);
+
+// ---- header section
+struct PaperRecord {
+  double width = 0;
+  double length = 0;
+  engine::TQRPaperSize size = engine::TQRPaperSize::Custom;
+};
+
+// Reads the named file into the report. A file that cannot be opened changes
+// nothing. A conversion or read error ends the reading and is thrown with the
+// file name and line appended; what was built before it stays.
+void CargueDefinicion(runtime::TQRep& report, const char* fileName);
+// The same, from an open reader (used for files and for texts in memory).
+void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r);
+
+std::int32_t LeaImpresora(LectorDefinicion& r);
+std::int32_t BusqueImpresora(std::string_view pattern);
+engine::TQRUnit LeaMedida(LectorDefinicion& r);
+engine::TQRPaperSize TamanoPapel(std::string_view text);
+void LeaPapel(LectorDefinicion& r, PaperRecord& paper);
+
+}  // namespace virelo::definition

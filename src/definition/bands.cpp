@@ -1,0 +1,154 @@
+// Band sections.
+#include "definition/RepParser.h"
+#include "definition/sections.h"
+#include "definition/words.h"
+#include "platform/messages.h"
+#include "platform/random.h"
+#include "runtime/RepDef.h"
+
+namespace virelo::definition {
+namespace {
+
+using namespace virelo::engine;
+
+constexpr Word<TQRBandType> kBandTypes[] = {
+    {"TITULO", TQRBandType::rbTitle},         {"ENCPAGINA", TQRBandType::rbPageHeader},
+    {"PIEPAGINA", TQRBandType::rbPageFooter}, {"ENCGRUPO", TQRBandType::rbGroupHeader},
+    {"PIEGRUPO", TQRBandType::rbGroupFooter}, {"DETALLE", TQRBandType::rbDetail},
+    {"SUBDETALLE", TQRBandType::rbSubDetail}, {"RESUMEN", TQRBandType::rbSummary},
+    {"HIJA", TQRBandType::rbChild},
+};
+
+struct BandSection {
+  runtime::TQRep& report;
+  LectorDefinicion& r;
+  TQRCustomBand& band;
+  bool newColumn = false;
+  bool newPage = false;
+};
+
+using BandClause = void (*)(BandSection&);
+
+// ALPIE
+void Alpie(BandSection& s) {
+  s.band.AlignToBottom = true;
+  SigPalabra(s.r);
+}
+
+// FUENTE font clause
+void Fuente(BandSection& s) { s.band.SetFont(LeaFuente(s.r)); }
+
+// ALTO [n]
+void Alto(BandSection& s) { s.band.Size().SetHeight(LeaReal(s.r)); }
+
+// AVANCE [COLUMNA] [PAGINA]; the flags add up over the section
+void Avance(BandSection& s) {
+  LeaAvance(s.r, s.newColumn, s.newPage);
+  s.band.ForceNewColumn = s.newColumn;
+  s.band.ForceNewPage = s.newPage;
+}
+
+// ENCABEZADO band
+void Encabezado(BandSection& s) {
+  TQRCustomBand* ref = LeaBandaRef(s.report, s.r);
+  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) sd->SetHeaderBand(ref);
+}
+
+// PIE band
+void Pie(BandSection& s) {
+  TQRCustomBand* ref = LeaBandaRef(s.report, s.r);
+  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) sd->SetFooterBand(ref);
+}
+
+// MASTER band
+void Master(BandSection& s) {
+  TQRCustomBand* ref = LeaBandaRef(s.report, s.r);
+  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) {
+    sd->SetMaster(ref);
+  } else if (auto* child = dynamic_cast<TQRChildBand*>(&s.band)) {
+    child->SetParentBand(ref);
+  }
+}
+
+// CAMPO field section
+void Campo(BandSection& s) { LeaCampo(s.report, s.band, s.r); }
+
+constexpr Word<BandClause> kBandClauses[] = {
+    {"ALPIE", Alpie},          {"FUENTE", Fuente}, {"ALTO", Alto},     {"AVANCE", Avance},
+    {"ENCABEZADO", Encabezado}, {"PIE", Pie},      {"MASTER", Master}, {"CAMPO", Campo},
+};
+
+TQRCustomBand* CreateBand(runtime::TQRep& report, TQRBandType type) {
+  TQRCustomBand* band;
+  if (type == TQRBandType::rbSubDetail) {
+    auto* sd = report.CreateOwned<TQRSubDetail>();
+    sd->SetParent(&report);
+    sd->OnNeedData = report.SubDetailNeedDataHandler();
+    sd->SetMaster(&report);
+    band = sd;
+  } else if (type == TQRBandType::rbChild) {
+    band = report.CreateOwned<TQRChildBand>();
+    band->SetParent(&report);
+  } else {
+    band = report.CreateOwned<TQRBand>(type);
+    band->SetParent(&report);
+  }
+  return band;
+}
+
+}  // namespace
+
+void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
+  SigPalabra(r);
+  std::string name = r.token;
+  SigPalabra(r);
+  const TQRBandType type = LeaTipoBanda(r);
+  if (ExisteComponente(&report, name)) {
+    platform::ShowMessage("ERROR: El nombre de la banda " + name + " esta en uso!");
+    name = name.substr(0, 8) + std::to_string(platform::Random(9999));
+  }
+  TQRCustomBand* band = CreateBand(report, type);
+  band->SetName(name);
+
+  BandSection section{report, r, *band};
+  while (!AtSectionEnd(r, false)) {
+    if (const auto clause = LookUp(kBandClauses, r.token)) {
+      (*clause)(section);
+    } else {
+      SigPalabra(r);
+    }
+  }
+}
+
+// [band type word], on the current token
+TQRBandType LeaTipoBanda(LectorDefinicion& r) {
+  const auto type = LookUp(kBandTypes, r.token);
+  if (!type) return TQRBandType::rbTitle;
+  SigPalabra(r);
+  return *type;
+}
+
+// AVANCE [COLUMNA|PAGINA] [COLUMNA|PAGINA]
+void LeaAvance(LectorDefinicion& r, bool& column, bool& page) {
+  SigPalabra(r);
+  for (int look = 0; look < 2; ++look) {
+    if (r.token == "COLUMNA") {
+      column = true;
+    } else if (r.token == "PAGINA") {
+      page = true;
+    } else {
+      return;
+    }
+    SigPalabra(r);
+  }
+}
+
+// KEYWORD band-name: the name is consumed whether it is found or not
+TQRCustomBand* LeaBandaRef(runtime::TQRep& report, LectorDefinicion& r) {
+  SigPalabra(r);
+  const std::int32_t index = report.IndiceBanda(r.token);
+  SigPalabra(r);
+  return index < 0 ? nullptr : report.Band(index);
+}
+
+}  // namespace virelo::definition

@@ -1,0 +1,197 @@
+// Field sections: the declaration and the three text kinds.
+#include "definition/RepParser.h"
+#include "definition/sections.h"
+#include "definition/words.h"
+#include "platform/messages.h"
+#include "runtime/RepDef.h"
+
+namespace virelo::definition {
+namespace {
+
+using namespace virelo::engine;
+
+constexpr Word<FieldKind> kFieldKinds[] = {
+    {"SISTEMA", FieldKind::SysData}, {"FIGURA", FieldKind::Shape}, {"CONSTANTE", FieldKind::Expr},
+    {"BARRAS", FieldKind::BarCode},  {"IMAGEN", FieldKind::Image},
+};
+
+constexpr Word<TAlignment> kAlignments[] = {
+    {"IZQUIERDA", TAlignment::taLeftJustify},
+    {"DERECHA", TAlignment::taRightJustify},
+    {"CENTRO", TAlignment::taCenter},
+};
+
+constexpr Word<TQRSysDataType> kSysData[] = {
+    {"FECHA", TQRSysDataType::qrsDate},           {"HORA", TQRSysDataType::qrsTime},
+    {"FECHAHORA", TQRSysDataType::qrsDateTime},   {"NUMDET", TQRSysDataType::qrsDetailNo},
+    {"TOTDET", TQRSysDataType::qrsDetailCount},   {"NUMPAG", TQRSysDataType::qrsPageNumber},
+    {"TITREP", TQRSysDataType::qrsReportTitle},
+};
+
+struct TextSection {
+  LectorDefinicion& r;
+  TQRCustomLabel& field;
+  bool stretch = false;
+  bool size = false;
+};
+
+using TextClause = void (*)(TextSection&);
+
+// FUENTE font clause
+void Fuente(TextSection& s) { s.field.SetFont(LeaFuente(s.r)); }
+// ALTO [n]
+void Alto(TextSection& s) { s.field.Size().SetHeight(LeaReal(s.r)); }
+// ANCHO [n]
+void Ancho(TextSection& s) { s.field.Size().SetWidth(LeaReal(s.r)); }
+// TIPO token
+void Tipo(TextSection& s) { s.field.Lines().Add("TIPO=" + LeaTexto(s.r)); }
+// FORMATO token
+void Formato(TextSection& s) { s.field.Lines().Add("FORMATO=" + LeaTexto(s.r)); }
+// JUSTIFICACION [IZQUIERDA|DERECHA|CENTRO]
+void Justificacion(TextSection& s) { s.field.Alignment = LeaAlineacion(s.r); }
+
+// MARGEN [left [top [n [n]]]]: the field moves by the first two. A number
+// that is missing leaves that coordinate where it was.
+void Margen(TextSection& s) {
+  Margins m{s.field.Size().Left(), s.field.Size().Top(), 0, 0};
+  LeaMargenes(s.r, m);
+  s.field.Size().SetLeft(m[0]);
+  s.field.Size().SetTop(m[1]);
+}
+
+// EXPANDE [HORIZONTAL] [VERTICAL]; the flags add up over the section
+void Expande(TextSection& s) {
+  LeaExpande(s.r, s.stretch, s.size);
+  s.field.AutoSize = s.size;
+  s.field.AutoStretch = s.stretch;
+}
+
+// PARTIR [PALABRA|PALABRAS]
+void Partir(TextSection& s) { s.field.WordWrap = LeaPartir(s.r); }
+
+// VALOR token, by kind
+void Valor(TextSection& s) {
+  if (auto* sys = dynamic_cast<TQRSysData*>(&s.field)) {
+    LeaSistema(s.r, *sys);
+  } else if (auto* expr = dynamic_cast<TQRExpr*>(&s.field)) {
+    LeaConstante(s.r, *expr);
+  } else {
+    s.field.SetCaption(LeaTexto(s.r));
+  }
+}
+
+constexpr Word<TextClause> kTextClauses[] = {
+    {"FUENTE", Fuente},   {"ALTO", Alto},       {"ANCHO", Ancho},     {"TIPO", Tipo},
+    {"FORMATO", Formato}, {"JUSTIFICACION", Justificacion},           {"MARGEN", Margen},
+    {"EXPANDE", Expande}, {"PARTIR", Partir},   {"VALOR", Valor},
+};
+
+}  // namespace
+
+void LeaCampo(runtime::TQRep& report, TQRCustomBand& band, LectorDefinicion& r) {
+  SigPalabra(r);
+  const std::string name = r.token;
+  SigPalabra(r);
+  const FieldKind kind = LeaTipoCampo(r);
+  if (ExisteComponente(&report, name)) {
+    platform::ShowMessage("ERROR: El nombre del campo " + name + " esta en uso!");
+    // The rejected field's clauses must not act on its band.
+    while (!AtSectionEnd(r, true)) SigPalabra(r);
+    return;
+  }
+  switch (kind) {
+    case FieldKind::Label:
+    case FieldKind::SysData:
+    case FieldKind::Expr:
+      LeaCampoTexto(kind, name, band, report, r);
+      break;
+    case FieldKind::Shape:
+    case FieldKind::BarCode:
+    case FieldKind::Image:
+      LeaCampoGrafico(kind, name, band, report, r);
+      break;
+  }
+}
+
+// [kind word], on the current token
+FieldKind LeaTipoCampo(LectorDefinicion& r) {
+  const auto kind = LookUp(kFieldKinds, r.token);
+  if (!kind) return FieldKind::Label;
+  SigPalabra(r);
+  return *kind;
+}
+
+void LeaCampoTexto(FieldKind kind, const std::string& name, TQRCustomBand& band, runtime::TQRep& report,
+                   LectorDefinicion& r) {
+  TQRCustomLabel* field;
+  switch (kind) {
+    case FieldKind::SysData: field = report.CreateOwned<TQRSysData>(); break;
+    case FieldKind::Expr: field = report.CreateOwned<TQRExpr>(); break;
+    default: field = report.CreateOwned<TQRLabel>(); break;
+  }
+  field->SetName(name);
+  field->SetParent(&band);
+  field->AutoSize = false;
+  field->AutoStretch = false;
+  field->WordWrap = true;
+
+  TextSection section{r, *field};
+  while (!AtSectionEnd(r, true)) {
+    if (const auto clause = LookUp(kTextClauses, r.token)) {
+      (*clause)(section);
+    } else {
+      SigPalabra(r);
+    }
+  }
+}
+
+// JUSTIFICACION [alignment word]
+TAlignment LeaAlineacion(LectorDefinicion& r) {
+  SigPalabra(r);
+  const auto alignment = LookUp(kAlignments, r.token);
+  if (!alignment) return TAlignment::taLeftJustify;
+  SigPalabra(r);
+  return *alignment;
+}
+
+// EXPANDE [HORIZONTAL|VERTICAL] [HORIZONTAL|VERTICAL]
+void LeaExpande(LectorDefinicion& r, bool& stretch, bool& size) {
+  SigPalabra(r);
+  for (int look = 0; look < 2; ++look) {
+    if (r.token == "HORIZONTAL") {
+      size = true;
+    } else if (r.token == "VERTICAL") {
+      stretch = true;
+    } else {
+      return;
+    }
+    SigPalabra(r);
+  }
+}
+
+// PARTIR [PALABRA|PALABRAS]: always turns wrapping off
+bool LeaPartir(LectorDefinicion& r) {
+  SigPalabra(r);
+  if (r.token == "PALABRA" || r.token == "PALABRAS") SigPalabra(r);
+  return false;
+}
+
+// VALOR data-word | VALOR text
+void LeaSistema(LectorDefinicion& r, TQRSysData& field) {
+  SigPalabra(r);
+  if (const auto data = LookUp(kSysData, r.token)) {
+    field.Data = *data;
+  } else {
+    field.Text = r.token;
+  }
+  SigPalabra(r);
+}
+
+// VALOR token: a string constant of at most 255 characters, quotes not doubled
+void LeaConstante(LectorDefinicion& r, TQRExpr& field) {
+  SigPalabra(r);
+  field.Expression = "'" + r.token.substr(0, 253) + "'";
+  SigPalabra(r);
+}
+
+}  // namespace virelo::definition

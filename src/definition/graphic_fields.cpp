@@ -1,0 +1,172 @@
+// Field sections of shapes, barcodes and images.
+#include "definition/RepParser.h"
+#include "definition/sections.h"
+#include "definition/words.h"
+#include "platform/convert.h"
+#include "runtime/RepDef.h"
+
+namespace virelo::definition {
+namespace {
+
+using namespace virelo::engine;
+using platform::TPenStyle;
+
+constexpr Word<TQRShapeType> kShapes[] = {
+    {"CIRCULO", TQRShapeType::qrsCircle},          {"LINEAHOR", TQRShapeType::qrsHorLine},
+    {"RECTANGULO", TQRShapeType::qrsRectangle},    {"VERTICALES", TQRShapeType::qrsRightAndLeft},
+    {"HORIZONTALES", TQRShapeType::qrsTopAndBottom}, {"LINEAVER", TQRShapeType::qrsVertLine},
+};
+
+constexpr Word<TBarType> kBarTypes[] = {
+    {"CODIGO128", TBarType::btCode128}, {"CODIGO39", TBarType::btCode39},
+    {"CODIGO39C", TBarType::btCode39wCheck}, {"EAN13", TBarType::btEAN13},
+    {"UPCA", TBarType::btUPCA},         {"EAN8", TBarType::btEAN8},
+    {"POSTNET", TBarType::btPostnet},   {"ITF", TBarType::btITF},
+    {"ITFC", TBarType::btITFwCheck},
+};
+
+constexpr Word<TPenStyle> kPenStyles[] = {
+    {"SOLIDO", TPenStyle::psSolid},         {"RAYAS", TPenStyle::psDash},
+    {"PUNTOS", TPenStyle::psDot},           {"RAYASPUNTO", TPenStyle::psDashDot},
+    {"RAYASPUNTOS", TPenStyle::psDashDotDot}, {"TRANSPARENTE", TPenStyle::psClear},
+    {"MARCO", TPenStyle::psInsideFrame},
+};
+
+struct GraphicSection {
+  LectorDefinicion& r;
+  TQRPrintable& field;
+};
+
+using GraphicClause = void (*)(GraphicSection&);
+
+template <class T>
+T* As(GraphicSection& s) {
+  return dynamic_cast<T*>(&s.field);
+}
+
+// ALTO [n]
+void Alto(GraphicSection& s) { s.field.Size().SetHeight(LeaReal(s.r)); }
+// ANCHO [n]
+void Ancho(GraphicSection& s) { s.field.Size().SetWidth(LeaReal(s.r)); }
+
+// CENTRADO (images)
+void Centrado(GraphicSection& s) {
+  if (auto* image = As<TQRImage>(s)) image->Center = true;
+  SigPalabra(s.r);
+}
+// AUTOAJUSTE (images)
+void Autoajuste(GraphicSection& s) {
+  if (auto* image = As<TQRImage>(s)) image->Stretch = true;
+  SigPalabra(s.r);
+}
+// AUTODIMENSION (images)
+void Autodimension(GraphicSection& s) {
+  if (auto* image = As<TQRImage>(s)) image->AutoSize = true;
+  SigPalabra(s.r);
+}
+
+// MARGEN [left [top [n [n]]]], as for text fields
+void Margen(GraphicSection& s) {
+  Margins m{s.field.Size().Left(), s.field.Size().Top(), 0, 0};
+  LeaMargenes(s.r, m);
+  s.field.Size().SetLeft(m[0]);
+  s.field.Size().SetTop(m[1]);
+}
+
+// TIPO word: a shape for shapes, a symbology for barcodes; images take both tokens and nothing else
+void Tipo(GraphicSection& s) {
+  if (auto* shape = As<TQRShape>(s)) {
+    LeaFigura(s.r, *shape);
+  } else if (auto* barcode = As<TBarCode>(s)) {
+    LeaTipoBarras(s.r, *barcode);
+  } else {
+    SigPalabra(s.r);
+    SigPalabra(s.r);
+  }
+}
+
+// PLUMA pen clause (shapes); elsewhere only the keyword is taken
+void Pluma(GraphicSection& s) {
+  if (auto* shape = As<TQRShape>(s)) {
+    shape->Pen = LeaPluma(s.r);
+  } else {
+    SigPalabra(s.r);
+  }
+}
+
+// AUTOANCHO [n] (barcodes); the number is taken for every kind
+void Autoancho(GraphicSection& s) {
+  const std::int32_t width = LeaEntero(s.r, 7);
+  if (auto* barcode = As<TBarCode>(s)) {
+    barcode->AutoWidth = true;
+    barcode->CharWidth = width;
+  }
+}
+
+constexpr Word<GraphicClause> kGraphicClauses[] = {
+    {"ALTO", Alto},     {"CENTRADO", Centrado}, {"AUTOAJUSTE", Autoajuste}, {"AUTODIMENSION", Autodimension},
+    {"ANCHO", Ancho},   {"MARGEN", Margen},     {"TIPO", Tipo},             {"PLUMA", Pluma},
+    {"AUTOANCHO", Autoancho},
+};
+
+}  // namespace
+
+void LeaCampoGrafico(FieldKind kind, const std::string& name, TQRCustomBand& band, runtime::TQRep& report,
+                     LectorDefinicion& r) {
+  TQRPrintable* field;
+  switch (kind) {
+    case FieldKind::BarCode: field = report.CreateOwned<TBarCode>(); break;
+    case FieldKind::Image: field = report.CreateOwned<TQRImage>(); break;
+    default: field = report.CreateOwned<TQRShape>(); break;
+  }
+  field->SetName(name);
+  field->SetParent(&band);
+
+  GraphicSection section{r, *field};
+  while (!AtSectionEnd(r, true)) {
+    if (const auto clause = LookUp(kGraphicClauses, r.token)) {
+      (*clause)(section);
+    } else {
+      SigPalabra(r);
+    }
+  }
+}
+
+// TIPO shape word: consumed in every case
+void LeaFigura(LectorDefinicion& r, TQRShape& field) {
+  SigPalabra(r);
+  if (const auto shape = LookUp(kShapes, r.token)) field.Shape = *shape;
+  SigPalabra(r);
+}
+
+// TIPO symbology word: consumed in every case
+void LeaTipoBarras(LectorDefinicion& r, TBarCode& field) {
+  SigPalabra(r);
+  if (const auto type = LookUp(kBarTypes, r.token)) field.BarType = *type;
+  SigPalabra(r);
+}
+
+// [pen style word], on the current token
+TPenStyle LeaEstiloPluma(LectorDefinicion& r) {
+  const auto style = LookUp(kPenStyles, r.token);
+  if (!style) return TPenStyle::psSolid;
+  SigPalabra(r);
+  return *style;
+}
+
+// PLUMA [style] [width] [colour]
+platform::TPen LeaPluma(LectorDefinicion& r) {
+  platform::TPen pen;
+  pen.Style = TPenStyle::psSolid;
+  pen.Width = 1;
+  SigPalabra(r);
+  pen.Style = LeaEstiloPluma(r);
+  if (EsNumero(r.token)) {
+    pen.Width = platform::StrToInt(r.token);
+    SigPalabra(r);
+  }
+  pen.Color = LeaColor(r);
+  return pen;
+}
+
+}  // namespace virelo::definition

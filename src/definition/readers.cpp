@@ -1,0 +1,108 @@
+// Value readers shared by every section of the definition language.
+#include "definition/RepParser.h"
+#include "definition/words.h"
+#include "platform/convert.h"
+#include "runtime/RepDef.h"
+
+namespace virelo::definition {
+namespace {
+
+using namespace virelo::platform;
+
+constexpr Word<TColor> kColours[] = {
+    {"NEGRO", clBlack}, {"VERDE", clGreen},       {"ROJO", clRed},
+    {"AZUL", clBlue},   {"BLANCO", clWhite},      {"AMARILLO", clYellow},
+    {"GRIS", clGray},   {"MARRON", clMaroon},     {"PURPURA", clPurple},
+};
+
+constexpr Word<TFontStyles> kStyles[] = {
+    {"NEGRITA", fsBold},
+    {"ITALICA", fsItalic},
+    {"SUBRAYADO", fsUnderline},
+    {"MARCADO", fsStrikeOut},
+};
+
+}  // namespace
+
+bool EsNumero(std::string_view text) {
+  for (char c : text) {
+    if (!(c == '.' || (c >= '0' && c <= '9'))) return false;
+  }
+  return true;
+}
+
+// TEXT: any one token
+std::string LeaTexto(LectorDefinicion& r) {
+  SigPalabra(r);
+  std::string value = r.token;
+  SigPalabra(r);
+  return value;
+}
+
+// [integer]
+std::int32_t LeaEntero(LectorDefinicion& r, std::int32_t defaultValue) {
+  SigPalabra(r);
+  if (!EsNumero(r.token)) return defaultValue;
+  const std::int32_t value = StrToInt(r.token);
+  SigPalabra(r);
+  return value;
+}
+
+// [real]
+double LeaReal(LectorDefinicion& r) {
+  SigPalabra(r);
+  if (!EsNumero(r.token)) return 0.0;
+  const double value = StrToFloat(r.token);
+  SigPalabra(r);
+  return value;
+}
+
+// [colour word], on the current token
+TColor LeaColor(LectorDefinicion& r) {
+  const auto colour = LookUp(kColours, r.token);
+  if (!colour) return clBlack;
+  SigPalabra(r);
+  return *colour;
+}
+
+// {style word}, on the current token
+TFontStyles LeaEstilo(LectorDefinicion& r) {
+  TFontStyles styles = 0;
+  while (const auto style = LookUp(kStyles, r.token)) {
+    styles |= *style;
+    SigPalabra(r);
+  }
+  return styles;
+}
+
+// FUENTE name [size] [colour] {style}
+TFont LeaFuente(LectorDefinicion& r) {
+  TFont font;
+  font.Size = 8;
+  SigPalabra(r);
+  font.Name = r.token;
+  font.Size = LeaEntero(r, font.Size);
+  font.Color = LeaColor(r);
+  font.Style = LeaEstilo(r);
+  return font;
+}
+
+// MARGEN [n [n [n [n]]]]; entries not reached keep their values
+void LeaMargenes(LectorDefinicion& r, Margins& margins) {
+  SigPalabra(r);
+  for (double& entry : margins) {
+    if (!EsNumero(r.token)) return;
+    entry = StrToFloat(r.token);
+    SigPalabra(r);
+  }
+}
+
+bool ExisteComponente(const runtime::TQRep* report, std::string_view name) {
+  if (!report || name.empty()) return false;
+  for (std::size_t i = 0; i < report->ComponentCount(); ++i) {
+    if (report->Component(i)->Name() == name) return true;
+  }
+  return false;
+}
+
+}  // namespace virelo::definition

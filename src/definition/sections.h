@@ -1,0 +1,46 @@
+// Band and field sections of a definition file.
+#pragma once
+
+#include <string>
+
+#include "definition/RepParser.h"
+#include "engine/bands.h"
+#include "engine/graphic_fields.h"
+#include "engine/labels.h"
+
+namespace virelo::definition {
+
+// BANDA name [type] {band clause | CAMPO field section}
+// Returns with BANDA current (the next section) or at end of input.
+void LeaBanda(runtime::TQRep& report, LectorDefinicion& r);
+engine::TQRBandType LeaTipoBanda(LectorDefinicion& r);
+void LeaAvance(LectorDefinicion& r, bool& column, bool& page);
+engine::TQRCustomBand* LeaBandaRef(runtime::TQRep& report, LectorDefinicion& r);
+
+enum class FieldKind { Label, SysData, Expr, Shape, BarCode, Image };
+
+// CAMPO name [kind] {field clause}
+// Returns with CAMPO or BANDA current, or at end of input.
+void LeaCampo(runtime::TQRep& report, engine::TQRCustomBand& band, LectorDefinicion& r);
+FieldKind LeaTipoCampo(LectorDefinicion& r);
+void LeaCampoTexto(FieldKind kind, const std::string& name, engine::TQRCustomBand& band,
+                   runtime::TQRep& report, LectorDefinicion& r);
+engine::TAlignment LeaAlineacion(LectorDefinicion& r);
+void LeaExpande(LectorDefinicion& r, bool& stretch, bool& size);
+bool LeaPartir(LectorDefinicion& r);
+void LeaSistema(LectorDefinicion& r, engine::TQRSysData& field);
+void LeaConstante(LectorDefinicion& r, engine::TQRExpr& field);
+
+void LeaCampoGrafico(FieldKind kind, const std::string& name, engine::TQRCustomBand& band,
+                     runtime::TQRep& report, LectorDefinicion& r);
+void LeaFigura(LectorDefinicion& r, engine::TQRShape& field);
+void LeaTipoBarras(LectorDefinicion& r, engine::TBarCode& field);
+platform::TPenStyle LeaEstiloPluma(LectorDefinicion& r);
+platform::TPen LeaPluma(LectorDefinicion& r);
+
+// True at end of input or when the current token starts another section.
+inline bool AtSectionEnd(const LectorDefinicion& r, bool fieldLevel) {
+  return r.AtEnd() || r.token == "BANDA" || (fieldLevel && r.token == "CAMPO");
+}
+
+}  // namespace virelo::definition

@@ -1,0 +1,24 @@
+// Keyword tables of the definition language and their one look-up.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace virelo::definition {
+
+template <class T>
+struct Word {
+  std::string_view word;
+  T value;
+};
+
+// Whole-token, byte-for-byte comparison: keywords are written in capitals.
+template <class T, std::size_t N>
+std::optional<T> LookUp(const Word<T> (&table)[N], std::string_view token) {
+  for (const auto& entry : table) {
+    if (entry.word == token) return entry.value;
+  }
+  return std::nullopt;
+}
+
+}  // namespace virelo::definition

@@ -1,0 +1,80 @@
+// Components and controls: the ownership and parent structure every report
+// part lives in. An owner destroys what it owns and keeps the owned names in
+// creation order; a parent holds its controls in placing order and lends them
+// its font until they get one of their own.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics.h"
+
+namespace virelo::engine {
+
+class TComponent {
+ public:
+  TComponent() = default;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+  virtual ~TComponent();
+
+  const std::string& Name() const { return name_; }
+  virtual void SetName(const std::string& name) { name_ = name; }
+
+  TComponent* Owner() const { return owner_; }
+  std::size_t ComponentCount() const { return components_.size(); }
+  TComponent* Component(std::size_t i) const { return components_[i].get(); }
+
+  // Creates a component owned by this one, appended to its component list.
+  template <class T, class... Args>
+  T* CreateOwned(Args&&... args) {
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(owned));
+    return raw;
+  }
+
+ private:
+  std::string name_;
+  TComponent* owner_ = nullptr;
+  std::vector<std::unique_ptr<TComponent>> components_;
+};
+
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  TControl* Parent() const { return parent_; }
+  // Moves the control to the end of the new parent's controls.
+  virtual void SetParent(TControl* parent);
+  std::size_t ControlCount() const { return controls_.size(); }
+  TControl* Control(std::size_t i) const { return controls_[i]; }
+
+  // The parent's font while this control has none of its own.
+  const platform::TFont& Font() const {
+    return (parentFont_ && parent_) ? parent_->Font() : font_;
+  }
+  bool ParentFont() const { return parentFont_ && parent_; }
+  void SetFont(const platform::TFont& font) {
+    font_ = font;
+    parentFont_ = false;
+  }
+  // A font to change in place; from then on it is the control's own.
+  platform::TFont& FontForChange() {
+    if (ParentFont()) font_ = parent_->Font();
+    parentFont_ = false;
+    return font_;
+  }
+
+ private:
+  TControl* parent_ = nullptr;
+  std::vector<TControl*> controls_;  // not owned
+  platform::TFont font_;
+  bool parentFont_ = true;
+};
+
+}  // namespace virelo::engine

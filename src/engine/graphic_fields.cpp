@@ -1,0 +1,45 @@
+#include "engine/graphic_fields.h"
+
+namespace virelo::engine {
+
+std::string_view ShapeName(TQRShapeType shape) {
+  switch (shape) {
+    case TQRShapeType::qrsCircle: return "circle";
+    case TQRShapeType::qrsHorLine: return "horizontal line";
+    case TQRShapeType::qrsRectangle: return "rectangle";
+    case TQRShapeType::qrsRightAndLeft: return "left and right sides";
+    case TQRShapeType::qrsTopAndBottom: return "top and bottom sides";
+    case TQRShapeType::qrsVertLine: return "vertical line";
+  }
+  return "?";
+}
+
+std::string_view BarTypeName(TBarType type) {
+  switch (type) {
+    case TBarType::btCode39: return "Code 39";
+    case TBarType::btCode39wCheck: return "Code 39 with check digit";
+    case TBarType::btEAN13: return "EAN-13";
+    case TBarType::btEAN8: return "EAN-8";
+    case TBarType::btCode128: return "Code 128";
+    case TBarType::btITF: return "Interleaved 2 of 5";
+    case TBarType::btITFwCheck: return "Interleaved 2 of 5 with check digit";
+    case TBarType::btPostnet: return "Postnet";
+    case TBarType::btUPCA: return "UPC-A";
+  }
+  return "?";
+}
+
+TQRShape::TQRShape() {
+  Size().widthPt = Size().heightPt = 15.0 * kPointsPerMm;
+}
+
+TBarCode::TBarCode() {
+  Size().widthPt = 40.0 * kPointsPerMm;
+  Size().heightPt = 15.0 * kPointsPerMm;
+}
+
+TQRImage::TQRImage() {
+  Size().widthPt = Size().heightPt = 25.0 * kPointsPerMm;
+}
+
+}  // namespace virelo::engine

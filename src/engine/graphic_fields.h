@@ -1,0 +1,60 @@
+// Graphic fields: shapes, barcodes and pictures.
+#pragma once
+
+#include <string>
+
+#include "engine/printable.h"
+#include "platform/graphics.h"
+
+namespace virelo::engine {
+
+enum class TQRShapeType { qrsCircle, qrsHorLine, qrsRectangle, qrsRightAndLeft, qrsTopAndBottom, qrsVertLine };
+
+std::string_view ShapeName(TQRShapeType shape);
+
+struct TBrush {
+  platform::TColor Color = platform::clWhite;
+  bool Clear = true;  // shapes are outlines unless given a fill
+};
+
+class TQRShape : public TQRPrintable {
+ public:
+  TQRShape();
+  TQRShapeType Shape = TQRShapeType::qrsRectangle;
+  platform::TPen Pen;
+  TBrush Brush;
+};
+
+enum class TBarType {
+  btCode39,
+  btCode39wCheck,
+  btEAN13,
+  btEAN8,
+  btCode128,
+  btITF,
+  btITFwCheck,
+  btPostnet,
+  btUPCA,
+};
+
+std::string_view BarTypeName(TBarType type);
+
+class TBarCode : public TQRPrintable {
+ public:
+  TBarCode();
+  TBarType BarType = TBarType::btCode39;
+  bool AutoWidth = false;
+  int CharWidth = 7;
+  std::string Text;
+};
+
+class TQRImage : public TQRPrintable {
+ public:
+  TQRImage();
+  bool Center = false;
+  bool Stretch = false;
+  bool AutoSize = false;
+  std::string PictureFile;  // the file the picture was loaded from; empty for none
+};
+
+}  // namespace virelo::engine

@@ -1,0 +1,35 @@
+// The generation pass: raises the report's events in their fixed order and
+// hands every band instance to a sink at the moment it is laid out.
+//
+//   1. BeforePrint (PrintReport preset true); nothing more when it says false.
+//   2. The report's OnNeedData (MoreData preset true). When it answers true:
+//      the first title band once, then repeatedly the first detail band, the
+//      sub-detail loops of the sub-detail bands attached to the report (in
+//      the order the report owns them) and a new OnNeedData (preset false),
+//      until it answers false; then the first summary band.
+//   3. A sub-detail loop: its OnNeedData (preset true); when true, its header
+//      band, then repeatedly the band, the loops of the sub-details attached
+//      to it and a new OnNeedData (preset false); then its footer band.
+// Every band brings its chain of child bands right behind it. Page headers
+// and footers are the layout's to place on every page.
+#pragma once
+
+#include "engine/labels.h"
+#include "engine/report.h"
+
+namespace virelo::engine {
+
+class BandSink {
+ public:
+  virtual ~BandSink() = default;
+  virtual void BeginPass(TQuickRep& /*report*/, PrintContext& /*context*/) {}
+  // The band's fields hold what they print now; read them before returning.
+  virtual void LayOut(const TQRCustomBand& band, PrintContext& context) = 0;
+  virtual void EndPass(TQuickRep& /*report*/, PrintContext& /*context*/) {}
+};
+
+// Runs one pass into the sink. Returns false, doing nothing, when a pass of
+// the same report is already running.
+bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock);
+
+}  // namespace virelo::engine

@@ -1,0 +1,36 @@
+// The engine's one printer object: it outlives reports and carries the
+// printer choice from one report to the next.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/printers.h"
+
+namespace virelo::engine {
+
+class TQRPrinter {
+ public:
+  // Created on first use; the printer list is read then and kept.
+  static TQRPrinter& Shared();
+
+  const std::vector<platform::PrinterInfo>& Printers() const { return list_.printers; }
+  bool HasPrinters() const { return !list_.printers.empty(); }
+
+  // The current printer; -1 only while the list is empty.
+  int PrinterIndex() const { return index_; }
+  // -1 (or any index outside the list) selects the system's default printer.
+  void SetPrinterIndex(int index);
+  // The system's default printer; the first one when the system names none.
+  int DefaultIndex() const;
+
+  // Reads the list again and selects the default printer.
+  void Refresh();
+
+ private:
+  TQRPrinter();
+  platform::PrinterList list_;
+  int index_ = -1;
+};
+
+}  // namespace virelo::engine

@@ -1,0 +1,190 @@
+// The exported functions, the one active report, start-up and shutdown.
+// Each export converts its arguments, runs under one catch-all and returns a
+// plain code: no exception leaves the library.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "definition/RepParser.h"
+#include "engine/qrprinter.h"
+#include "library/boundary.h"
+#include "library/describe.h"
+#include "platform/device.h"
+#include "platform/messages.h"
+#include "platform/random.h"
+#include "runtime/RepDef.h"
+#include "virelo/virelo.h"
+#include "virelo/virelo_ext.h"
+
+namespace virelo::library {
+
+std::unique_ptr<runtime::TQRep> ReporteActivo;
+
+namespace {
+
+// Start-up and shutdown, once per process. The windowing side is brought up
+// only when a window or dialog is first needed.
+struct Library {
+  Library() {
+    ReporteActivo.reset();
+    platform::Randomize();
+  }
+  ~Library() {
+    if (ReporteActivo) ReporteActivo->LibereDatos();
+    ReporteActivo.reset();
+  }
+} const g_library;
+
+VireloMessageSink g_hostSink = nullptr;
+
+void SinkTrampoline(const char* text, void* context) { g_hostSink(text, context); }
+
+bool NoPrinter() {
+  if (engine::TQRPrinter::Shared().HasPrinters()) return false;
+  platform::ShowMessage("ERROR: No hay impresora definida.");
+  return true;
+}
+
+// The steps PreviewRep and PrintRep share before their engine operation.
+bool PrepareOutput() {
+  if (!ReporteActivo || NoPrinter()) return false;
+  ReporteActivo->NuevoRegistro();
+  ReporteActivo->SetCurrentDetailBand(ReporteActivo->SigBandaDetalle(-1));
+  return true;
+}
+
+}  // namespace
+}  // namespace virelo::library
+
+using namespace virelo;
+using library::ReporteActivo;
+
+extern "C" {
+
+VIRELO_API void VIRELO_CALL SetFont(const char* name, int32_t size, int32_t color) {
+  library::Guarded([&] {
+    if (!ReporteActivo || !name) return;
+    platform::TFont& font = ReporteActivo->FontForChange();
+    if (*name) font.Name = name;
+    font.Size = size;
+    font.Color = color;
+  });
+}
+
+VIRELO_API void VIRELO_CALL SetPage(double width, double length) {
+  library::Guarded([&] {
+    if (!ReporteActivo) return;
+    ReporteActivo->Page().SetWidth(width);
+    ReporteActivo->Page().SetLength(length);
+  });
+}
+
+VIRELO_API void VIRELO_CALL SetPrinter(const char* pattern) {
+  library::Guarded([&] {
+    if (!pattern) return;
+    auto& printer = engine::TQRPrinter::Shared();
+    if (!printer.HasPrinters()) return;
+    const std::string cut(pattern, strnlen(pattern, 255));
+    printer.SetPrinterIndex(definition::BusqueImpresora(cut));
+    if (ReporteActivo) ReporteActivo->PrinterSettings().PrinterIndex = printer.PrinterIndex();
+  });
+}
+
+VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title) {
+  library::Guarded([&] {
+    if (ReporteActivo) {
+      ReporteActivo->LibereDatos();
+      ReporteActivo.reset();
+    }
+    ReporteActivo = std::make_unique<runtime::TQRep>();
+    runtime::TQRep& report = *ReporteActivo;
+    report.InicieDatos();
+    auto& printer = engine::TQRPrinter::Shared();
+    if (printer.HasPrinters()) report.PrinterSettings().PrinterIndex = printer.PrinterIndex();
+    report.SetShowProgress(false);
+    // A definition that breaks off keeps what was read before the error, and
+    // the report still gets its title and its events.
+    library::Guarded([&] { definition::CargueDefinicion(report, definition); });
+    if (title && *title) report.SetReportTitle(title);
+    report.BeforePrint = [&report](engine::TQuickRep& sender, bool& print) { report.RepAntImp(sender, print); };
+    report.OnNeedData = [&report](engine::TComponent& sender, bool& more) { report.RepNecDatos(sender, more); };
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL FindBand(const char* name) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    if (!ReporteActivo || !name) return -1;
+    return ReporteActivo->IndiceBanda(std::string_view(name, strnlen(name, 255)));
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL ItemCount(int32_t band) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    return ReporteActivo ? ReporteActivo->NumeroItems(band) : -1;
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL FindItem(int32_t band, const char* name) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    return ReporteActivo ? ReporteActivo->IndiceItem(band, name) : -1;
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL ItemInfo(int32_t band, int32_t item, char* name, char* format) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    return ReporteActivo ? ReporteActivo->InfoItem(band, item, name, format) : -1;
+  });
+}
+
+VIRELO_API void VIRELO_CALL AgrItem(int32_t band, int32_t item, const char* value) {
+  library::Guarded([&] {
+    if (ReporteActivo) ReporteActivo->AlmaceneItem(band, item, value);
+  });
+}
+
+VIRELO_API void VIRELO_CALL NewRep(void) {
+  library::Guarded([&] {
+    if (ReporteActivo) ReporteActivo->VacieDatos();
+  });
+}
+
+VIRELO_API void VIRELO_CALL PreviewRep(void) {
+  library::Guarded([&] {
+    if (library::PrepareOutput()) library::Preview(*ReporteActivo);
+  });
+}
+
+VIRELO_API void VIRELO_CALL PrintRep(void) {
+  library::Guarded([&] {
+    if (library::PrepareOutput()) library::Print(*ReporteActivo);
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL AbrirCaja(const char* device, const void* data, int32_t count) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    return platform::WriteToDevice(device, data, count > 0 ? static_cast<std::size_t>(count) : 0);
+  });
+}
+
+VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void* context) {
+  library::Guarded([&] {
+    library::g_hostSink = sink;
+    platform::SetMessageSink(sink ? library::SinkTrampoline : nullptr, context);
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char* buffer, int32_t size) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    if (!ReporteActivo) return -1;
+    const std::string text = library::DescribeReport(*ReporteActivo);
+    if (buffer && size > 0) {
+      const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
+      std::memcpy(buffer, text.data(), n);
+      buffer[n] = '\0';
+    }
+    return static_cast<int32_t>(text.size());
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,52 @@
+// The catch-all every export runs under: an error becomes a message box with
+// its own text, and a function that returns a number returns -1.
+#pragma once
+
+#include <exception>
+#include <new>
+#include <type_traits>
+
+#include "platform/messages.h"
+
+namespace virelo::runtime {
+class TQRep;
+}
+
+namespace virelo::library {
+
+inline void ReportError() noexcept {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    platform::ShowMessage("Out of memory");
+  } catch (const std::exception& e) {
+    platform::ShowMessage(e.what());
+  } catch (...) {
+    platform::ShowMessage("Unexpected error");
+  }
+}
+
+template <class Body>
+void Guarded(Body&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+    ReportError();
+  }
+}
+
+template <class Result, class Body>
+Result Guarded(Result onError, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    ReportError();
+    return onError;
+  }
+}
+
+// The engine's two operations.
+void Preview(runtime::TQRep& report);
+void Print(runtime::TQRep& report);
+
+}  // namespace virelo::library

@@ -1,0 +1,67 @@
+#include "platform/convert.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "platform/errors.h"
+
+namespace virelo::platform {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::int32_t StrToInt(std::string_view text) {
+  std::int64_t value = 0;
+  bool ok = !text.empty();
+  for (char c : text) {
+    if (!IsDigit(c)) {
+      ok = false;
+      break;
+    }
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) {
+      ok = false;
+      break;
+    }
+  }
+  if (!ok) throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+  return static_cast<std::int32_t>(value);
+}
+
+double StrToFloat(std::string_view text) {
+  std::size_t dots = 0;
+  bool ok = !text.empty();
+  for (char c : text) {
+    if (c == '.') {
+      ++dots;
+    } else if (!IsDigit(c)) {
+      ok = false;
+    }
+  }
+  if (!ok || dots > 1) {
+    throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  }
+  if (text == ".") return 0.0;
+  // from_chars wants a digit on at least one side of the separator; "5." and
+  // ".5" both have one. It never looks at the locale.
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range) return value;  // huge digit runs saturate
+  if (ec != std::errc() || end != text.data() + text.size()) {
+    // "5." stops before the trailing separator: what remains is the separator alone.
+    if (ec == std::errc() && end + 1 == text.data() + text.size() && *end == '.') return value;
+    throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+  }
+  return value;
+}
+
+std::string FloatToStr(double value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  if (ec != std::errc()) return "0";
+  return std::string(buffer, end);
+}
+
+}  // namespace virelo::platform

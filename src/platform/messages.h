@@ -1,0 +1,15 @@
+// Message boxes. A host sink receives every text when one is set; otherwise a
+// modal dialog is shown when a display can be opened, else one line goes to
+// standard error. Showing a message never throws.
+#pragma once
+
+#include <string_view>
+
+namespace virelo::platform {
+
+using MessageSink = void (*)(const char* text, void* context);
+
+void SetMessageSink(MessageSink sink, void* context);
+void ShowMessage(std::string_view text) noexcept;
+
+}  // namespace virelo::platform

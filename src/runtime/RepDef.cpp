@@ -1,0 +1,100 @@
+#include "runtime/RepDef.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/labels.h"
+
+namespace virelo::runtime {
+
+using namespace virelo::engine;
+
+std::uint32_t LongitudTexto(const char* text) {
+  return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
+}
+
+TQRep::TQRep() = default;
+TQRep::~TQRep() = default;
+
+bool TQRep::ItemExiste(std::int32_t band, std::int32_t item) const {
+  if (band < 0 || static_cast<std::size_t>(band) >= BandCount()) return false;
+  return item >= 0 && static_cast<std::size_t>(item) < Band(band)->ControlCount();
+}
+
+TQRPrintable* TQRep::Item(std::int32_t band, std::int32_t item) const {
+  if (!ItemExiste(band, item)) return nullptr;
+  return dynamic_cast<TQRPrintable*>(Band(band)->Control(item));
+}
+
+bool TQRep::EsDetalle(std::int32_t band, std::int32_t item, const char* value) {
+  const TQRBandType type = Band(band)->BandType();
+  if (type == TQRBandType::rbDetail || type == TQRBandType::rbSubDetail) return true;
+  FijarValor(*Band(band)->Control(item), value);
+  return false;
+}
+
+std::int32_t TQRep::IndiceBanda(std::string_view name) const {
+  for (std::size_t i = 0; i < BandCount(); ++i) {
+    if (Band(i)->Name() == name) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+std::int32_t TQRep::NumeroItems(std::int32_t band) const {
+  if (band < 0 || static_cast<std::size_t>(band) >= BandCount()) return -1;
+  return static_cast<std::int32_t>(Band(band)->ControlCount());
+}
+
+std::int32_t TQRep::IndiceItem(std::int32_t band, const char* name) const {
+  if (band < 0 || !name || static_cast<std::size_t>(band) >= BandCount()) return -1;
+  const TQRCustomBand* b = Band(band);
+  for (std::size_t i = 0; i < b->ControlCount(); ++i) {
+    if (b->Control(i)->Name() == name) return static_cast<std::int32_t>(i);
+  }
+  return -1;
+}
+
+std::int32_t TQRep::InfoItem(std::int32_t band, std::int32_t item, char* name, char* format) const {
+  if (!ItemExiste(band, item)) return -1;
+  const TControl* field = Band(band)->Control(item);
+  // Names and format values are at most 255 bytes, so 256-byte buffers hold them.
+  const std::string& n = field->Name();
+  const std::size_t nameLen = std::min<std::size_t>(n.size(), 255);
+  if (name) {
+    std::memcpy(name, n.data(), nameLen);
+    name[nameLen] = '\0';
+  }
+  const auto* label = dynamic_cast<const TQRCustomLabel*>(field);
+  if (!label || !format) return 0;
+  for (const std::string& line : label->Lines().Lines()) {
+    const std::string_view key = platform::TStringList::NamePart(line);
+    if (key.size() != 7) continue;
+    bool equal = true;
+    for (std::size_t i = 0; i < 7; ++i) {
+      const char c = key[i];
+      const char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+      if (upper != "FORMATO"[i]) equal = false;
+    }
+    if (!equal) continue;
+    const std::string_view value = std::string_view(line).substr(std::min<std::size_t>(line.size(), 8));
+    const std::size_t len = std::min<std::size_t>(value.size(), 255);
+    std::memcpy(format, value.data(), len);
+    format[len] = '\0';
+    break;
+  }
+  return 0;
+}
+
+void TQRep::FijarValor(TComponent& field, const char* value) {
+  const bool present = LongitudTexto(value) > 0;
+  if (auto* label = dynamic_cast<TQRLabel*>(&field)) {
+    label->SetCaption(present ? value : " ");
+  } else if (auto* sys = dynamic_cast<TQRSysData*>(&field)) {
+    sys->Text = present ? value : " ";
+  } else if (auto* expr = dynamic_cast<TQRExpr*>(&field)) {
+    // Quotes are doubled so the field prints exactly the text it was given, whole.
+    expr->Expression = present ? QuoteExpression(value) : "' '";
+  }
+}
+
+}  // namespace virelo::runtime

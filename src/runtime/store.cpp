@@ -1,0 +1,149 @@
+// The item data store; the record format is documented in RepDef.h.
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "engine/graphic_fields.h"
+#include "engine/labels.h"
+#include "platform/messages.h"
+#include "runtime/RepDef.h"
+
+namespace virelo::runtime {
+namespace {
+
+std::string Where(std::int32_t band, std::int32_t item) {
+  return "(" + std::to_string(band) + " , " + std::to_string(item) + ")";
+}
+
+}  // namespace
+
+void TQRep::RevobineDatos() {
+  reading_ = 0;
+  recordBand_ = 0;
+  lastItem_ = 0;
+  itemCount_ = 0;
+  pending_ = 0;
+}
+
+void TQRep::InicieDatos() {
+  RevobineDatos();
+  block_ = nullptr;
+  capacity_ = 0;
+  used_ = 0;
+}
+
+void TQRep::LibereDatos() {
+  std::free(block_);
+  InicieDatos();
+}
+
+void TQRep::NuevoRegistro() {
+  if (pending_ > 0) {
+    block_[used_] = recordBand_;
+    block_[used_ + 1] = itemCount_;
+    used_ += pending_ + 2;
+    pending_ = 0;
+  }
+  itemCount_ = 0;
+}
+
+void TQRep::ExpandaDatos(std::int32_t bytes) {
+  // On failure nothing changes: the block, its capacity and its records stay.
+  void* grown = std::realloc(block_, static_cast<std::size_t>(capacity_) + static_cast<std::size_t>(bytes));
+  if (!grown) throw std::bad_alloc();
+  block_ = static_cast<unsigned char*>(grown);
+  capacity_ += bytes;
+}
+
+void TQRep::VacieDatos() {
+  RevobineDatos();
+  if (block_ && capacity_ > kStep) {
+    if (void* shrunk = std::realloc(block_, kStep)) block_ = static_cast<unsigned char*>(shrunk);
+    capacity_ = kStep;  // a failed shrink keeps the larger block, of which one step is used
+  }
+  used_ = 0;
+}
+
+void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value) {
+  if (!ItemExiste(band, item)) {
+    platform::ShowMessage("ERROR: Item no existe " + Where(band, item));
+    return;
+  }
+  if (!EsDetalle(band, item, value)) return;
+
+  const std::uint32_t length = LongitudTexto(value);
+  // The record format has one byte for band and item numbers and for the
+  // entry count, and two for a length: what they cannot carry is refused
+  // rather than stored where it would print in the wrong place.
+  if (band > 255 || item > 255) {
+    platform::ShowMessage("ERROR: Banda o item mayor que 255 en un detalle " + Where(band, item));
+    return;
+  }
+  if (length > static_cast<std::uint32_t>(kMaxValue)) {
+    platform::ShowMessage("ERROR: Valor de " + std::to_string(length) + " bytes, mayor que " +
+                          std::to_string(kMaxValue) + " " + Where(band, item));
+    return;
+  }
+
+  if (pending_ > 0 && (recordBand_ != band || item <= lastItem_)) NuevoRegistro();
+  if (pending_ > 0 && itemCount_ == 255) {
+    platform::ShowMessage("ERROR: Registro con mas de 255 valores " + Where(band, item));
+    return;
+  }
+  if (pending_ == 0) itemCount_ = 0;
+
+  const std::int64_t needed = std::int64_t{used_} + pending_ + length + 6;
+  if (needed > capacity_) {
+    const std::int64_t grow = (needed - capacity_ + kStep - 1) / kStep * kStep;
+    if (capacity_ + grow > INT32_MAX) throw std::bad_alloc();
+    ExpandaDatos(static_cast<std::int32_t>(grow));
+  }
+
+  unsigned char* entry = block_ + used_ + pending_ + 2;
+  entry[0] = static_cast<unsigned char>(item);
+  entry[1] = static_cast<unsigned char>(length >> 8);
+  entry[2] = static_cast<unsigned char>(length & 0xFF);
+  if (length > 0) std::memcpy(entry + 3, value, length);
+  entry[3 + length] = 0;  // behind the entry; the next entry or header overwrites it
+
+  pending_ += static_cast<std::int32_t>(length) + 3;
+  ++itemCount_;
+  recordBand_ = static_cast<std::uint8_t>(band);
+  lastItem_ = static_cast<std::uint8_t>(item);
+}
+
+void TQRep::ExtraeRegistro(engine::TQRCustomBand& band, std::int32_t bandNumber) {
+  if (reading_ >= used_) {
+    reading_ = used_ + 1;
+    return;
+  }
+  recordBand_ = block_[reading_];
+  if (recordBand_ != bandNumber) return;
+  itemCount_ = block_[reading_ + 1];
+  reading_ += 2;
+  if (!workingCopy_) workingCopy_ = std::make_unique<char[]>(kMaxValue + 1);
+
+  int used = 0;
+  for (std::size_t i = 0; i < band.ControlCount(); ++i) {
+    engine::TControl& field = *band.Control(i);
+    if (used < itemCount_ && block_[reading_] == i) {
+      const std::int32_t length = (block_[reading_ + 1] << 8) | block_[reading_ + 2];
+      reading_ += 3;
+      std::memcpy(workingCopy_.get(), block_ + reading_, length);
+      workingCopy_[length] = '\0';
+      FijarValor(field, workingCopy_.get());
+      reading_ += length;
+      ++used;
+    } else if (dynamic_cast<engine::TQRLabel*>(&field) || dynamic_cast<engine::TBarCode*>(&field) ||
+               dynamic_cast<engine::TQRImage*>(&field)) {
+      FijarValor(field, nullptr);
+    }
+  }
+  // Entries no item took are passed over, so reading always lands on the next record.
+  for (; used < itemCount_; ++used) {
+    reading_ += 3 + ((block_[reading_ + 1] << 8) | block_[reading_ + 2]);
+  }
+}
+
+}  // namespace virelo::runtime
