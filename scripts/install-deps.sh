@@ -11,6 +11,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core adwaita-icon-theme
   libcli11-dev nlohmann-json3-dev
   xvfb xauth x11-utils
+  libpoppler-cpp-dev poppler-utils
+  python3-reportlab time
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

@@ -18,6 +18,21 @@ typedef void (VIRELO_CALL *VireloMessageSink)(const char *text, void *context);
 VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void *context);
 
 /*
+ * Lays the stored records out as PrintRep does (closing the record being
+ * assembled, one generation pass) and writes a PDF file: one page per report
+ * page, page size of the report's paper, title = the report's title. Needs no
+ * printer and no display. Returns the number of pages; -1 on failure (with a
+ * message) or when no report is active (without one).
+ */
+VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char *path);
+
+/*
+ * The same pass, one PNG file per page at dpi dots per inch; pathPattern
+ * holds one %d, replaced by the page number from 1 ("%%" is a percent sign).
+ */
+VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char *pathPattern, int32_t dpi);
+
+/*
  * Describes the active report as a JSON object (settings, printers and, once
  * defined, bands and items) into buffer, null-terminated, cut to size bytes.
  * Returns the full length of the text without its terminator, so a caller can

@@ -75,16 +75,8 @@ class Pass {
     std::size_t guard = 0;
     while (band && guard++ <= report_.BandCount()) {
       if (sink_) sink_->LayOut(*band, context_);
-      band = ChildOf(band);
+      band = report_.ChildBandOf(band);
     }
-  }
-
-  const TQRCustomBand* ChildOf(const TQRCustomBand* band) const {
-    for (TQRCustomBand* candidate : report_.Bands()) {
-      auto* child = dynamic_cast<TQRChildBand*>(candidate);
-      if (child && child->ParentBand() == band) return child;
-    }
-    return nullptr;
   }
 
   TQuickRep& report_;

@@ -39,6 +39,14 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   ArrangeBands();
 }
 
+TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
+  for (TQRCustomBand* candidate : bands_) {
+    auto* child = dynamic_cast<TQRChildBand*>(candidate);
+    if (child && child->ParentBand() == band) return child;
+  }
+  return nullptr;
+}
+
 void TQuickRep::RemoveBand(TQRCustomBand* band) {
   std::erase(bands_, band);
   ArrangeBands();

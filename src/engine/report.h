@@ -100,6 +100,9 @@ class TQuickRep : public TControl {
   void RemoveBand(TQRCustomBand* band);
   void ArrangeBands();
 
+  // The first child band whose parent band is this one, if any.
+  TQRChildBand* ChildBandOf(const TQRCustomBand* band) const;
+
   // Set while a generation pass of this report runs.
   bool PassRunning() const { return passRunning_; }
   void SetPassRunning(bool running) { passRunning_ = running; }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "definition/RepParser.h"
+#include "engine/output.h"
 #include "engine/qrprinter.h"
 #include "library/boundary.h"
 #include "library/describe.h"
@@ -46,11 +47,16 @@ bool NoPrinter() {
   return true;
 }
 
-// The steps PreviewRep and PrintRep share before their engine operation.
+// What PreviewRep and PrintRep do after their printer test, before the
+// engine's operation: the values stored last take part, from the first detail band.
+void StartOutput(runtime::TQRep& report) {
+  report.NuevoRegistro();
+  report.SetCurrentDetailBand(report.SigBandaDetalle(-1));
+}
+
 bool PrepareOutput() {
   if (!ReporteActivo || NoPrinter()) return false;
-  ReporteActivo->NuevoRegistro();
-  ReporteActivo->SetCurrentDetailBand(ReporteActivo->SigBandaDetalle(-1));
+  StartOutput(*ReporteActivo);
   return true;
 }
 
@@ -171,6 +177,22 @@ VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void* c
   library::Guarded([&] {
     library::g_hostSink = sink;
     platform::SetMessageSink(sink ? library::SinkTrampoline : nullptr, context);
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char* path) {
+  if (!ReporteActivo) return -1;
+  return library::Guarded(-1, [&]() -> int32_t {
+    library::StartOutput(*ReporteActivo);
+    return engine::ExportPdf(*ReporteActivo, path ? path : "");
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char* pathPattern, int32_t dpi) {
+  if (!ReporteActivo) return -1;
+  return library::Guarded(-1, [&]() -> int32_t {
+    library::StartOutput(*ReporteActivo);
+    return engine::ExportPng(*ReporteActivo, pathPattern ? pathPattern : "", dpi);
   });
 }
 

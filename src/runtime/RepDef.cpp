@@ -3,11 +3,37 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/graphic_fields.h"
 #include "engine/labels.h"
 
 namespace virelo::runtime {
 
 using namespace virelo::engine;
+
+namespace {
+
+// EAN-8, EAN-13 and UPC-A take the one of the three that fits the code's
+// length, so a host may mix them in one field; other symbologies never change.
+struct SymbologySwitch {
+  std::uint32_t shortest, longest;
+  TBarType from[2];
+  TBarType to;
+};
+
+constexpr SymbologySwitch kSymbologySwitches[] = {
+    {7, 8, {TBarType::btEAN13, TBarType::btUPCA}, TBarType::btEAN8},
+    {11, 12, {TBarType::btEAN13, TBarType::btEAN8}, TBarType::btUPCA},
+    {13, 13, {TBarType::btEAN8, TBarType::btUPCA}, TBarType::btEAN13},
+};
+
+TBarType SymbologyFor(TBarType type, std::uint32_t length) {
+  for (const auto& s : kSymbologySwitches) {
+    if (length >= s.shortest && length <= s.longest && (type == s.from[0] || type == s.from[1])) return s.to;
+  }
+  return type;
+}
+
+}  // namespace
 
 std::uint32_t LongitudTexto(const char* text) {
   return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
@@ -86,7 +112,8 @@ std::int32_t TQRep::InfoItem(std::int32_t band, std::int32_t item, char* name, c
 }
 
 void TQRep::FijarValor(TComponent& field, const char* value) {
-  const bool present = LongitudTexto(value) > 0;
+  const std::uint32_t length = LongitudTexto(value);
+  const bool present = length > 0;
   if (auto* label = dynamic_cast<TQRLabel*>(&field)) {
     label->SetCaption(present ? value : " ");
   } else if (auto* sys = dynamic_cast<TQRSysData*>(&field)) {
@@ -94,6 +121,13 @@ void TQRep::FijarValor(TComponent& field, const char* value) {
   } else if (auto* expr = dynamic_cast<TQRExpr*>(&field)) {
     // Quotes are doubled so the field prints exactly the text it was given, whole.
     expr->Expression = present ? QuoteExpression(value) : "' '";
+  } else if (auto* barcode = dynamic_cast<TBarCode*>(&field)) {
+    if (present) {
+      barcode->BarType = SymbologyFor(barcode->BarType, length);
+      barcode->Text = value;
+    } else {
+      barcode->Text.clear();
+    }
   }
 }
 

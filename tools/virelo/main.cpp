@@ -4,11 +4,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_file.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
 
@@ -215,6 +217,95 @@ int Inspect(const std::string& file, const std::string& title, bool asJson) {
   return g_messages > 0 ? 2 : 0;
 }
 
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A band or item by name first (names may be digits when quoted), else by number.
+int32_t ResolveBand(const std::string& text) {
+  const int32_t byName = FindBand(text.c_str());
+  if (byName >= 0) return byName;
+  if (AllDigits(text) && ItemCount(std::stoi(text)) >= 0) return std::stoi(text);
+  return -1;
+}
+
+int32_t ResolveItem(int32_t band, const std::string& text) {
+  const int32_t byName = FindItem(band, text.c_str());
+  if (byName >= 0) return byName;
+  if (AllDigits(text) && std::stoi(text) < ItemCount(band)) return std::stoi(text);
+  return -1;
+}
+
+bool EndsWith(std::string s, const std::string& suffix) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+int LoadData(const std::string& dataPath) {
+  std::ifstream fileStream;
+  std::istream* in = &std::cin;
+  if (dataPath != "-") {
+    fileStream.open(dataPath, std::ios::binary);
+    if (!fileStream) {
+      std::fprintf(stderr, "virelo: cannot open data file %s\n", dataPath.c_str());
+      return 1;
+    }
+    in = &fileStream;
+  }
+  const virelo::cli::DataFile data = virelo::cli::ReadDataFile(*in);
+  std::vector<std::string> errors = data.errors;
+  struct Value {
+    int32_t band, item;
+    const std::string* text;
+  };
+  std::vector<Value> values;
+  values.reserve(data.lines.size());
+  for (const virelo::cli::DataLine& line : data.lines) {
+    const int32_t band = ResolveBand(line.band);
+    if (band < 0) {
+      errors.push_back("line " + std::to_string(line.line) + ": no band " + line.band);
+      continue;
+    }
+    const int32_t item = ResolveItem(band, line.item);
+    if (item < 0) {
+      errors.push_back("line " + std::to_string(line.line) + ": band " + line.band + " has no item " + line.item);
+      continue;
+    }
+    values.push_back({band, item, &line.value});
+  }
+  if (!errors.empty()) {
+    for (std::size_t i = 0; i < errors.size() && i < 20; ++i) {
+      std::fprintf(stderr, "virelo: %s: %s\n", dataPath.c_str(), errors[i].c_str());
+    }
+    if (errors.size() > 20) std::fprintf(stderr, "virelo: ... and %zu more\n", errors.size() - 20);
+    return 1;
+  }
+  for (const Value& v : values) AgrItem(v.band, v.item, v.text->c_str());
+  return 0;
+}
+
+int Render(const std::string& file, const std::string& dataPath, const std::string& title, const std::string& out,
+           int dpi) {
+  const bool pdf = EndsWith(out, ".pdf");
+  if (!pdf && out.find("%d") == std::string::npos) {
+    std::fprintf(stderr, "virelo: %s: write a .pdf file, or PNG pages named with %%d for the page number\n",
+                 out.c_str());
+    return 1;
+  }
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "virelo: cannot open definition file %s\n", file.c_str());
+    return 1;
+  }
+  InitReport(file.c_str(), title.empty() ? nullptr : title.c_str());
+  if (!dataPath.empty() && LoadData(dataPath) != 0) return 1;
+  const int32_t pages = pdf ? VireloExportPdf(out.c_str()) : VireloExportPng(out.c_str(), dpi);
+  if (pages < 0) return 1;
+  std::fprintf(stderr, "virelo: wrote %d page%s to %s\n", pages, pages == 1 ? "" : "s", out.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,7 +320,17 @@ int main(int argc, char** argv) {
   inspect->add_option("--title", title, "Title, as a host would pass it");
   inspect->add_flag("--json", asJson, "Print the description as JSON");
 
+  std::string dataPath, out;
+  int dpi = 150;
+  auto* render = app.add_subcommand("render", "Lay a report out into a PDF file or PNG pages");
+  render->add_option("definition", file, "Definition file")->required();
+  render->add_option("--data", dataPath, "Values: band<TAB>item<TAB>value per line, - for standard input");
+  render->add_option("--title", title, "Report title (replaces the definition's)");
+  render->add_option("-o,--output", out, "OUT.pdf, or OUT-%d.png for one PNG per page")->required();
+  render->add_option("--dpi", dpi, "Resolution of PNG pages")->check(CLI::Range(1, 2400));
+
   CLI11_PARSE(app, argc, argv);
   if (inspect->parsed()) return Inspect(file, title, asJson);
+  if (render->parsed()) return Render(file, dataPath, title, out, dpi);
   return 0;
 }

@@ -1,0 +1,323 @@
+#include "engine/layout.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/graphic_fields.h"
+#include "platform/encoding.h"
+
+namespace virelo::engine {
+namespace {
+
+using render::Op;
+using render::Rect;
+
+// A pen unit is one screen pixel of the hosts' world: 1/96 inch.
+constexpr double kPointsPerPenUnit = 0.75;
+
+void Offset(Op& op, double dx, double dy) {
+  std::visit(
+      [&](auto& o) {
+        using T = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<T, render::TextRun>) {
+          o.x += dx, o.baseline += dy;
+        } else if constexpr (std::is_same_v<T, render::Line>) {
+          o.x1 += dx, o.x2 += dx, o.y1 += dy, o.y2 += dy;
+        } else if constexpr (std::is_same_v<T, render::Box> || std::is_same_v<T, render::Image> ||
+                             std::is_same_v<T, render::PushClip>) {
+          o.rect.x += dx, o.rect.y += dy;
+        } else if constexpr (std::is_same_v<T, render::Bars>) {
+          for (Rect& r : o.rects) r.x += dx, r.y += dy;
+        }
+      },
+      op);
+}
+
+render::Dash DashOf(platform::TPenStyle style) {
+  using platform::TPenStyle;
+  switch (style) {
+    case TPenStyle::psDash: return render::Dash::Dash;
+    case TPenStyle::psDot: return render::Dash::Dot;
+    case TPenStyle::psDashDot: return render::Dash::DashDot;
+    case TPenStyle::psDashDotDot: return render::Dash::DashDotDot;
+    default: return render::Dash::Solid;
+  }
+}
+
+// Splits at line breaks (CR LF, LF or CR).
+std::vector<std::string_view> Paragraphs(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || text[i] == '\r') {
+      out.push_back(text.substr(start, i - start));
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      start = i + 1;
+    }
+  }
+  out.push_back(text.substr(start));
+  return out;
+}
+
+}  // namespace
+
+PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::PageSink& sink,
+                       GraphicPainter* graphics)
+    : report_(report), text_(text), sink_(sink), graphics_(graphics) {
+  paper_ = PaperOf(report);
+  const auto& m = report.Page().MarginsPt();
+  printable_ = {m[0], m[1], paper_.w - m[0] - m[2], paper_.h - m[1] - m[3]};
+  if (printable_.w <= 0 || printable_.h <= 0) throw std::runtime_error("The page margins leave no room to print");
+  columnWidth_ = printable_.w / std::max(1, report.Page().Columns());
+}
+
+Rect PageLayout::PaperOf(const TQuickRep& report) {
+  return {0, 0, report.Page().WidthPt(), report.Page().LengthPt()};
+}
+
+render::FontId PageLayout::FontFor(const TQRCustomLabel& label) {
+  const platform::TFont& font = label.Font();
+  auto it = fonts_.find(&label);
+  if (it != fonts_.end() && it->second.font == font) return it->second.id;
+  render::FontRequest request;
+  request.family = platform::ToUtf8(font.Name);
+  request.size = font.Size > 0 ? font.Size : 10;
+  request.bold = font.Style & platform::fsBold;
+  request.italic = font.Style & platform::fsItalic;
+  const render::FontId id = text_.Font(request);
+  fonts_[&label] = {font, id};
+  return id;
+}
+
+void PageLayout::BuildLabel(const TQRCustomLabel& label, PrintContext& context, double bandWidth, BandImage& image) {
+  const TQRSize& size = label.Size();
+  const render::FontId font = FontFor(label);
+  const render::FontMetrics& metrics = text_.Metrics(font);
+  const platform::TFont& tfont = label.Font();
+
+  std::string text = label.PrintText(context);
+  std::vector<std::string> lines;
+  if (text.empty()) {
+    for (const std::string& line : label.Lines().Lines()) lines.push_back(platform::ToUtf8(line));
+  } else {
+    const std::string utf8 = platform::ToUtf8(text);
+    for (std::string_view paragraph : Paragraphs(utf8)) {
+      if (label.WordWrap && !label.AutoSize && size.widthPt > 0 && text_.Width(font, paragraph) > size.widthPt) {
+        for (std::string& line : text_.Wrap(font, paragraph, size.widthPt)) lines.push_back(std::move(line));
+      } else {
+        lines.emplace_back(paragraph);
+      }
+    }
+  }
+
+  double left = size.leftPt, width = size.widthPt;
+  std::vector<render::TextRun> runs;
+  runs.reserve(lines.size());
+  double widest = 0;
+  for (const std::string& line : lines) {
+    runs.push_back(text_.ShapeLine(font, line));
+    widest = std::max(widest, runs.back().width);
+  }
+  if (label.AutoSize && widest > width) {
+    if (label.Alignment == TAlignment::taRightJustify) {
+      left -= widest - width;
+    } else if (label.Alignment == TAlignment::taCenter) {
+      left -= (widest - width) / 2;
+    }
+    width = widest;
+  }
+
+  const double lineHeight = metrics.LineHeight();
+  double height = size.heightPt;
+  const double block = lineHeight * static_cast<double>(runs.size());
+  if (label.AutoStretch && block > height) height = block;
+  image.height = std::max(image.height, size.topPt + height);
+
+  const render::Rgb color = render::FromColorRef(tfont.Color);
+  double baseline = size.topPt + metrics.ascent;
+  for (render::TextRun& run : runs) {
+    double x = left;
+    if (label.Alignment == TAlignment::taRightJustify) {
+      x = left + width - run.width;
+    } else if (label.Alignment == TAlignment::taCenter) {
+      x = left + (width - run.width) / 2;
+    }
+    run.x = x;
+    run.baseline = baseline;
+    run.color = color;
+    run.underline = tfont.Style & platform::fsUnderline;
+    run.strikeOut = tfont.Style & platform::fsStrikeOut;
+    if (x < 0 || x + run.width > bandWidth || baseline + metrics.descent > image.height) image.overflows = true;
+    if (!run.utf8.empty()) image.ops.emplace_back(std::move(run));
+    baseline += lineHeight;
+  }
+}
+
+void PageLayout::BuildShape(const TQRShape& shape, BandImage& image) {
+  const TQRSize& s = shape.Size();
+  image.height = std::max(image.height, s.topPt + s.heightPt);
+  if (shape.Pen.Style == platform::TPenStyle::psClear && shape.Brush.Clear) return;
+  render::Stroke stroke;
+  stroke.width = std::max(1, shape.Pen.Width) * kPointsPerPenUnit;
+  stroke.color = render::FromColorRef(shape.Pen.Color);
+  stroke.dash = DashOf(shape.Pen.Style);
+  const bool stroked = shape.Pen.Style != platform::TPenStyle::psClear;
+  Rect r{s.leftPt, s.topPt, s.widthPt, s.heightPt};
+  // Inside-frame pens keep the whole line within the field.
+  const double inset = shape.Pen.Style == platform::TPenStyle::psInsideFrame ? stroke.width / 2 : 0;
+  const auto line = [&](double x1, double y1, double x2, double y2) {
+    if (stroked) image.ops.emplace_back(render::Line{x1, y1, x2, y2, stroke});
+  };
+  switch (shape.Shape) {
+    case TQRShapeType::qrsRectangle:
+    case TQRShapeType::qrsCircle: {
+      render::Box box;
+      box.rect = {r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset};
+      box.ellipse = shape.Shape == TQRShapeType::qrsCircle;
+      box.stroked = stroked;
+      box.stroke = stroke;
+      box.filled = !shape.Brush.Clear;
+      box.fill = render::FromColorRef(shape.Brush.Color);
+      image.ops.emplace_back(box);
+      break;
+    }
+    case TQRShapeType::qrsHorLine: line(r.x, r.y + r.h / 2, r.x + r.w, r.y + r.h / 2); break;
+    case TQRShapeType::qrsVertLine: line(r.x + r.w / 2, r.y, r.x + r.w / 2, r.y + r.h); break;
+    case TQRShapeType::qrsTopAndBottom:
+      line(r.x, r.y + inset, r.x + r.w, r.y + inset);
+      line(r.x, r.y + r.h - inset, r.x + r.w, r.y + r.h - inset);
+      break;
+    case TQRShapeType::qrsRightAndLeft:
+      line(r.x + inset, r.y, r.x + inset, r.y + r.h);
+      line(r.x + r.w - inset, r.y, r.x + r.w - inset, r.y + r.h);
+      break;
+  }
+}
+
+void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& context, BandImage& image) {
+  image.ops.clear();
+  image.height = band.Size().heightPt;
+  image.overflows = false;
+  for (std::size_t i = 0; i < band.ControlCount(); ++i) {
+    const TControl* control = band.Control(i);
+    if (const auto* label = dynamic_cast<const TQRCustomLabel*>(control)) {
+      BuildLabel(*label, context, width, image);
+    } else if (const auto* shape = dynamic_cast<const TQRShape*>(control)) {
+      BuildShape(*shape, image);
+    } else if (const auto* field = dynamic_cast<const TQRPrintable*>(control); field && graphics_) {
+      const TQRSize& s = field->Size();
+      graphics_->Paint(*field, {s.leftPt, s.topPt, s.widthPt, s.heightPt}, image.ops);
+    }
+  }
+  // Only stretching fields grow their band; others are clipped to it.
+  image.height = std::max(image.height, band.Size().heightPt);
+  for (std::size_t i = 0; i < band.ControlCount() && !image.overflows; ++i) {
+    const auto* field = dynamic_cast<const TQRPrintable*>(band.Control(i));
+    if (!field) continue;
+    const TQRSize& s = field->Size();
+    if (s.leftPt < 0 || s.leftPt + s.widthPt > width || s.topPt < 0 || s.topPt + s.heightPt > image.height) {
+      image.overflows = true;
+    }
+  }
+}
+
+void PageLayout::Place(const BandImage& image, double x, double y, double width) {
+  if (image.overflows) page_.ops.emplace_back(render::PushClip{{x, y, width, image.height}});
+  for (const Op& op : image.ops) {
+    Op& placed = page_.ops.emplace_back(op);
+    Offset(placed, x, y);
+  }
+  if (image.overflows) page_.ops.emplace_back(render::PopClip{});
+}
+
+double PageLayout::FixedHeight(TQRBandType type) const {
+  double height = 0;
+  for (const TQRCustomBand* band : report_.Bands()) {
+    if (band->BandType() != type) continue;
+    std::size_t guard = 0;
+    for (const TQRCustomBand* b = band; b && guard++ <= report_.BandCount(); b = report_.ChildBandOf(b)) {
+      height += b->Size().heightPt;
+    }
+  }
+  return height;
+}
+
+double PageLayout::PlaceFixedBands(TQRBandType type, double y, PrintContext& context) {
+  for (const TQRCustomBand* band : report_.Bands()) {
+    if (band->BandType() != type) continue;
+    std::size_t guard = 0;
+    for (const TQRCustomBand* b = band; b && guard++ <= report_.BandCount(); b = report_.ChildBandOf(b)) {
+      Build(*b, printable_.w, context, scratch_);
+      Place(scratch_, printable_.x, y, printable_.w);
+      y += scratch_.height;
+    }
+  }
+  return y;
+}
+
+void PageLayout::StartPage(PrintContext& context) {
+  page_ = render::DisplayPage{};
+  page_.number = ++pageCount_;
+  page_.width = paper_.w;
+  page_.height = paper_.h;
+  pageOpen_ = true;
+  context.pageNumber = page_.number;
+  footerHeight_ = FixedHeight(TQRBandType::rbPageFooter);
+  bottomLimit_ = printable_.y + printable_.h - footerHeight_;
+
+  double top = printable_.y;
+  top = PlaceFixedBands(TQRBandType::rbPageHeader, top, context);
+  columnTop_ = top;
+  y_ = top;
+  column_ = 0;
+  bandsOnPage_ = false;
+  bandsInColumn_ = false;
+}
+
+void PageLayout::FinishPage(PrintContext& context) {
+  if (!pageOpen_) return;
+  PlaceFixedBands(TQRBandType::rbPageFooter, bottomLimit_, context);
+  pageOpen_ = false;
+  sink_.Page(std::move(page_));
+}
+
+void PageLayout::NextColumn(PrintContext& context) {
+  if (column_ + 1 < report_.Page().Columns()) {
+    ++column_;
+    y_ = columnTop_;
+    bandsInColumn_ = false;
+  } else {
+    FinishPage(context);
+    StartPage(context);
+  }
+}
+
+void PageLayout::BeginPass(TQuickRep&, PrintContext& context) {
+  pageCount_ = 0;
+  StartPage(context);
+}
+
+void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
+  if (band.ForceNewPage && bandsOnPage_) {
+    FinishPage(context);
+    StartPage(context);
+  } else if (band.ForceNewColumn && bandsInColumn_) {
+    NextColumn(context);
+  }
+  Build(band, columnWidth_, context, scratch_);
+  if (y_ + scratch_.height > bottomLimit_ + 1e-6 && bandsInColumn_) {
+    NextColumn(context);
+    Build(band, columnWidth_, context, scratch_);  // the page number may have changed
+  }
+  const double x = printable_.x + column_ * columnWidth_;
+  double y = y_;
+  if (band.AlignToBottom) y = std::max(y_, bottomLimit_ - scratch_.height);
+  Place(scratch_, x, y, columnWidth_);
+  y_ = band.AlignToBottom ? std::max(bottomLimit_, y + scratch_.height) : y + scratch_.height;
+  bandsOnPage_ = true;
+  bandsInColumn_ = true;
+}
+
+void PageLayout::EndPass(TQuickRep&, PrintContext& context) { FinishPage(context); }
+
+}  // namespace virelo::engine

@@ -1,0 +1,102 @@
+// Page layout: turns the band instances of a generation pass into pages.
+//
+// Rules, per page:
+//   page headers   every page header band (and its child bands) at the top of every page, across the printable width
+//   page footers   every page footer band at the bottom of every page; their height is reserved from the start
+//   flow           the pass's bands (title, detail, sub-detail, group header/footer, child, summary) flow down the
+//                  current column in the order they arrive; columns are the printable width divided by Columns
+//   fit            a band that does not fit the space left goes to the next column, then the next page; a band
+//                  taller than an empty column is placed anyway and clipped by the page
+//   breaks         ForceNewPage / ForceNewColumn start a new page / column before the band, except before the first
+//                  band of a page / column
+//   bottom         AlignToBottom puts the band at the bottom of the column, above the page footers; the column is
+//                  then full
+//   fields         at their Left/Top inside the band; text wraps at word boundaries when WordWrap is set and the
+//                  text is wider than the field; AutoSize widens the field to its text (keeping the edge its
+//                  alignment holds); AutoStretch grows the field, and with it the band, to fit its lines; an empty
+//                  label prints its line list; anything reaching beyond its band is clipped to the band
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "engine/pass.h"
+#include "render/canvas.h"
+#include "render/text.h"
+
+namespace virelo::engine {
+
+class TQRShape;
+class TQRCustomLabel;
+
+// Draws the graphic fields whose drawing lives outside the text layout.
+class GraphicPainter {
+ public:
+  virtual ~GraphicPainter() = default;
+  // Appends the ops of a field placed at (x, y) in points; returns false for kinds it does not draw.
+  virtual bool Paint(const TQRPrintable& field, const render::Rect& box, std::vector<render::Op>& ops) = 0;
+};
+
+class PageLayout : public BandSink {
+ public:
+  PageLayout(TQuickRep& report, render::TextEngine& text, render::PageSink& sink,
+             GraphicPainter* graphics = nullptr);
+
+  void BeginPass(TQuickRep& report, PrintContext& context) override;
+  void LayOut(const TQRCustomBand& band, PrintContext& context) override;
+  void EndPass(TQuickRep& report, PrintContext& context) override;
+
+  int Pages() const { return pageCount_; }
+
+  // Paper size in points; Default paper uses the page's current dimensions.
+  static render::Rect PaperOf(const TQuickRep& report);
+
+ private:
+  // A band laid out at the origin, ready to be moved into place.
+  struct BandImage {
+    double height = 0;
+    bool overflows = false;
+    std::vector<render::Op> ops;
+  };
+
+  void Build(const TQRCustomBand& band, double width, PrintContext& context, BandImage& image);
+  void BuildLabel(const TQRCustomLabel& label, PrintContext& context, double bandWidth, BandImage& image);
+  void BuildShape(const TQRShape& shape, BandImage& image);
+  void Place(const BandImage& image, double x, double y, double width);
+
+  void StartPage(PrintContext& context);
+  void FinishPage(PrintContext& context);
+  void NextColumn(PrintContext& context);
+  // Places every band of the type with its child bands from y down; returns where they end.
+  double PlaceFixedBands(TQRBandType type, double y, PrintContext& context);
+  double FixedHeight(TQRBandType type) const;
+  render::FontId FontFor(const TQRCustomLabel& label);
+
+  TQuickRep& report_;
+  render::TextEngine& text_;
+  render::PageSink& sink_;
+  GraphicPainter* graphics_;
+
+  render::Rect paper_, printable_;
+  double columnWidth_ = 0;
+  double footerHeight_ = 0;
+  double bottomLimit_ = 0;  // where the page footers begin
+
+  bool pageOpen_ = false;
+  render::DisplayPage page_;
+  int pageCount_ = 0;
+  int column_ = 0;
+  double columnTop_ = 0;
+  double y_ = 0;
+  bool bandsOnPage_ = false;
+  bool bandsInColumn_ = false;
+
+  BandImage scratch_;
+  struct CachedFont {
+    platform::TFont font;
+    render::FontId id;
+  };
+  std::unordered_map<const TControl*, CachedFont> fonts_;
+};
+
+}  // namespace virelo::engine

@@ -1,0 +1,73 @@
+#include "engine/output.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/graphics_painter.h"
+#include "engine/layout.h"
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "render/canvas_pdf.h"
+#include "render/canvas_png.h"
+
+namespace virelo::engine {
+namespace {
+
+// what names the output in error messages.
+int Run(TQuickRep& report, render::Canvas& canvas, render::TextEngine& text, const std::string& what) {
+  if (report.PassRunning()) return -1;
+  render::StreamingSink sink(canvas);
+  GraphicFieldPainter graphics;
+  PageLayout layout(report, text, sink, &graphics);
+  if (!RunGenerationPass(report, layout, platform::ReportClock())) return -1;
+  if (!canvas.Finish()) throw platform::InOutError("Cannot write " + what + ": " + canvas.Error());
+  return sink.Pages();
+}
+
+}  // namespace
+
+int ExportPdf(TQuickRep& report, const std::string& path) {
+  if (report.PassRunning()) return -1;
+  if (path.empty()) throw platform::InOutError("No file name for the PDF");
+  // Written beside the target and moved over it when complete, so a failed
+  // pass never leaves a half-written file in place of a good one.
+  const std::string partial = path + ".part" + std::to_string(::getpid());
+  render::TextEngine text;
+  render::PdfInfo info;
+  info.title = platform::ToUtf8(report.ReportTitle());
+  info.epoch = platform::SourceDateEpoch();
+  const render::Rect paper = PageLayout::PaperOf(report);
+  int pages;
+  try {
+    render::PdfCanvas canvas(partial, paper.w, paper.h, info, text);
+    if (!canvas.Ok()) throw platform::InOutError("Cannot write " + path + ": " + canvas.Error());
+    pages = Run(report, canvas, text, path);
+  } catch (...) {
+    std::remove(partial.c_str());
+    throw;
+  }
+  if (pages < 0) {
+    std::remove(partial.c_str());
+    return pages;
+  }
+  std::error_code ec;
+  std::filesystem::rename(partial, path, ec);
+  if (ec) {
+    std::remove(partial.c_str());
+    throw platform::InOutError("Cannot write " + path + ": " + ec.message());
+  }
+  return pages;
+}
+
+int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {
+  if (report.PassRunning()) return -1;
+  render::TextEngine text;
+  render::PngCanvas canvas(pattern, dpi, text);
+  if (!canvas.Ok()) throw platform::InOutError(canvas.Error());
+  return Run(report, canvas, text, pattern);
+}
+
+}  // namespace virelo::engine

@@ -1,0 +1,72 @@
+// Where display lists are drawn. Each backend (PDF file, PNG files, a window,
+// a print job) is one Canvas in a file of its own; Replay checks the state
+// once in front of them, so backends stay thin.
+#pragma once
+
+#include <string>
+
+#include "render/display_list.h"
+
+namespace virelo::render {
+
+class TextEngine;
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  //----- pages
+  virtual void BeginPage(const DisplayPage& page) = 0;
+  virtual void EndPage(const DisplayPage& page) = 0;
+  // Completes the output (writes what is buffered); false on failure.
+  virtual bool Finish() = 0;
+
+  //----- drawing
+  virtual void DrawText(const TextRun& run) = 0;
+  virtual void DrawLine(const Line& line) = 0;
+  virtual void DrawBox(const Box& box) = 0;
+  virtual void DrawBars(const Bars& bars) = 0;
+  virtual void DrawImage(const Image& image) = 0;
+  virtual void PushClip(const Rect& rect) = 0;
+  virtual void PopClip() = 0;
+
+  //----- state: the first error is kept, it is the most telling
+  bool Ok() const { return error_.empty(); }
+  const std::string& Error() const { return error_; }
+
+ protected:
+  void SetError(const std::string& error) {
+    if (error_.empty()) error_ = error;
+  }
+
+ private:
+  std::string error_;
+};
+
+// Draws one page; does nothing once the canvas has failed.
+void Replay(const DisplayPage& page, Canvas& canvas);
+
+// Receives finished pages from the layout, in order.
+class PageSink {
+ public:
+  virtual ~PageSink() = default;
+  virtual void Page(DisplayPage&& page) = 0;
+};
+
+// Replays every page onto a canvas as soon as it is finished and drops it,
+// so memory does not grow with the page count.
+class StreamingSink : public PageSink {
+ public:
+  explicit StreamingSink(Canvas& canvas) : canvas_(canvas) {}
+  void Page(DisplayPage&& page) override {
+    Replay(page, canvas_);
+    ++pages_;
+  }
+  int Pages() const { return pages_; }
+
+ private:
+  Canvas& canvas_;
+  int pages_ = 0;
+};
+
+}  // namespace virelo::render
