@@ -7,9 +7,11 @@
 
 #include "engine/graphics_painter.h"
 #include "engine/layout.h"
+#include "engine/qrprinter.h"
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/print_job.h"
 #include "render/canvas_pdf.h"
 #include "render/canvas_png.h"
 
@@ -60,6 +62,34 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
     throw platform::InOutError("Cannot write " + path + ": " + ec.message());
   }
   return pages;
+}
+
+void Print(TQuickRep& report) {
+  if (report.PassRunning()) return;
+  const TQRPrinter& printer = TQRPrinter::Shared();
+  if (!printer.HasPrinters()) throw platform::PlatformError("ERROR: No hay impresora definida.");
+  int index = report.PrinterSettings().PrinterIndex;
+  if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
+  const std::string& name = printer.Printers()[static_cast<std::size_t>(index)].name;
+
+  const std::string title = platform::ToUtf8(report.ReportTitle());
+  const render::Rect paper = PageLayout::PaperOf(report);
+  platform::PrintJob job(name, title.empty() ? "Virelo" : title, paper.w, paper.h);
+  render::TextEngine text;
+  render::PdfInfo info;
+  info.title = title;
+  info.epoch = platform::SourceDateEpoch();
+  render::PdfCanvas canvas([&job](const unsigned char* data, unsigned int length) { return job.Write(data, length); },
+                           paper.w, paper.h, info, text);
+  if (!canvas.Ok()) throw platform::PlatformError("ERROR: No se pudo imprimir en " + name + ": " + canvas.Error());
+  // The document streams into the job page by page.
+  try {
+    if (Run(report, canvas, text, "the print job for " + name) < 0) return;
+  } catch (const platform::InOutError&) {
+    if (!job.Error().empty()) throw platform::PlatformError("ERROR: No se pudo imprimir en " + name + ": " + job.Error());
+    throw;
+  }
+  job.Finish();
 }
 
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {

@@ -13,4 +13,10 @@ namespace virelo::engine {
 int ExportPdf(TQuickRep& report, const std::string& path);
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi);
 
+// Prints one pass on the printer the report's settings name (-1 or an index
+// outside the list: the system's default printer), under the report's title
+// as the job's name; returns when the job has been handed over. A pass
+// already running makes it do nothing.
+void Print(TQuickRep& report);
+
 }  // namespace virelo::engine

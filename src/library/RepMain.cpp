@@ -8,6 +8,7 @@
 
 #include "definition/RepParser.h"
 #include "engine/output.h"
+#include "engine/preview.h"
 #include "engine/qrprinter.h"
 #include "library/boundary.h"
 #include "library/describe.h"
@@ -99,6 +100,11 @@ VIRELO_API void VIRELO_CALL SetPrinter(const char* pattern) {
 
 VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title) {
   library::Guarded([&] {
+    // The open preview shows this report; destroying it would pull the pages from under the window.
+    if (engine::PreviewOpen()) {
+      platform::ShowMessage("ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.");
+      return;
+    }
     if (ReporteActivo) {
       ReporteActivo->LibereDatos();
       ReporteActivo.reset();
@@ -157,13 +163,13 @@ VIRELO_API void VIRELO_CALL NewRep(void) {
 
 VIRELO_API void VIRELO_CALL PreviewRep(void) {
   library::Guarded([&] {
-    if (library::PrepareOutput()) library::Preview(*ReporteActivo);
+    if (library::PrepareOutput()) engine::Preview(*ReporteActivo);
   });
 }
 
 VIRELO_API void VIRELO_CALL PrintRep(void) {
   library::Guarded([&] {
-    if (library::PrepareOutput()) library::Print(*ReporteActivo);
+    if (library::PrepareOutput()) engine::Print(*ReporteActivo);
   });
 }
 

@@ -8,10 +8,6 @@
 
 #include "platform/messages.h"
 
-namespace virelo::runtime {
-class TQRep;
-}
-
 namespace virelo::library {
 
 inline void ReportError() noexcept {
@@ -44,9 +40,5 @@ Result Guarded(Result onError, Body&& body) noexcept {
     return onError;
   }
 }
-
-// The engine's two operations.
-void Preview(runtime::TQRep& report);
-void Print(runtime::TQRep& report);
 
 }  // namespace virelo::library

@@ -44,14 +44,10 @@ double StrToFloat(std::string_view text) {
     throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
   }
   if (text == ".") return 0.0;
-  // from_chars wants a digit on at least one side of the separator; "5." and
-  // ".5" both have one. It never looks at the locale.
+  // from_chars never looks at the locale; it reads "5." and ".5" whole.
   double value = 0.0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range) return value;  // huge digit runs saturate
   if (ec != std::errc() || end != text.data() + text.size()) {
-    // "5." stops before the trailing separator: what remains is the separator alone.
-    if (ec == std::errc() && end + 1 == text.data() + text.size() && *end == '.') return value;
     throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
   }
   return value;

@@ -23,6 +23,19 @@ PdfCanvas::PdfCanvas(const std::string& path, double widthPt, double heightPt, c
                      TextEngine& text)
     : CairoCanvas(text), path_(path) {
   surface_ = cairo_pdf_surface_create(path.c_str(), widthPt, heightPt);
+  Open(info);
+}
+
+PdfCanvas::PdfCanvas(Writer write, double widthPt, double heightPt, const PdfInfo& info, TextEngine& text)
+    : CairoCanvas(text), write_(std::move(write)) {
+  const auto forward = [](void* closure, const unsigned char* data, unsigned int length) {
+    return static_cast<PdfCanvas*>(closure)->write_(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  };
+  surface_ = cairo_pdf_surface_create_for_stream(forward, this, widthPt, heightPt);
+  Open(info);
+}
+
+void PdfCanvas::Open(const PdfInfo& info) {
   if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
     SetError(cairo_status_to_string(cairo_surface_status(surface_)));
     return;

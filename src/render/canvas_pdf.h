@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,6 +20,9 @@ struct PdfInfo {
 class PdfCanvas : public CairoCanvas {
  public:
   PdfCanvas(const std::string& path, double widthPt, double heightPt, const PdfInfo& info, TextEngine& text);
+  // Streams the document to write, which returns false when it can take no more.
+  using Writer = std::function<bool(const unsigned char* data, unsigned int length)>;
+  PdfCanvas(Writer write, double widthPt, double heightPt, const PdfInfo& info, TextEngine& text);
   ~PdfCanvas() override;
 
   void BeginPage(const DisplayPage& page) override;
@@ -26,7 +30,10 @@ class PdfCanvas : public CairoCanvas {
   bool Finish() override;
 
  private:
+  void Open(const PdfInfo& info);
+
   std::string path_;
+  Writer write_;
   cairo_surface_t* surface_ = nullptr;
   bool finished_ = false;
 };

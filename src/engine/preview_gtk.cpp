@@ -1,0 +1,329 @@
+// The preview window, on GTK 3.
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/graphics_painter.h"
+#include "engine/layout.h"
+#include "engine/output.h"
+#include "engine/preview.h"
+#include "platform/clock.h"
+#include "platform/encoding.h"
+#include "platform/gui.h"
+#include "platform/messages.h"
+#include "render/canvas_window.h"
+
+namespace virelo::engine {
+namespace {
+
+int g_openPreviews = 0;
+
+constexpr double kPad = 16;  // grey border around the sheet, in device pixels
+constexpr double kZoomStep = 1.25;
+
+class CollectingSink : public render::PageSink {
+ public:
+  void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
+  std::vector<render::DisplayPage> pages;
+};
+
+enum class Zoom { FitPage, FitWidth, Fixed };
+
+// Runs an operation started from the window; its errors become message boxes
+// instead of crossing back into the toolkit.
+template <class F>
+void Safely(F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    platform::ShowMessage(e.what());
+  } catch (...) {
+    platform::ShowMessage("Unexpected error");
+  }
+}
+
+class PreviewWindow {
+ public:
+  explicit PreviewWindow(TQuickRep& report) : report_(report) {}
+  ~PreviewWindow() {
+    if (window_) gtk_widget_destroy(window_);
+  }
+
+  render::TextEngine& Text() { return text_; }
+
+  void Show(std::vector<render::DisplayPage> pages) {
+    pages_ = std::move(pages);
+    Build();
+    GoTo(0);
+    gtk_widget_show_all(window_);
+  }
+
+  bool Closed() const { return closed_; }
+
+ private:
+  GtkWidget* Button(GtkWidget* box, const char* icon, const char* tip, const char* name, GCallback handler) {
+    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_LARGE_TOOLBAR);
+    gtk_widget_set_tooltip_text(button, tip);
+    gtk_widget_set_name(button, name);
+    gtk_button_set_relief(GTK_BUTTON(button), GTK_RELIEF_NONE);
+    g_signal_connect(button, "clicked", handler, this);
+    gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
+    return button;
+  }
+
+  static void Separator(GtkWidget* box) {
+    gtk_box_pack_start(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 6);
+  }
+
+  void Build() {
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_widget_set_name(window_, "virelo-preview");
+    const std::string title = platform::ToUtf8(report_.ReportTitle());
+    gtk_window_set_title(GTK_WINDOW(window_), title.empty() ? "Vista previa" : title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), 900, 700);
+    gtk_window_maximize(GTK_WINDOW(window_));
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                       auto* w = static_cast<PreviewWindow*>(self);
+                       w->closed_ = true;
+                       w->window_ = nullptr;
+                     }),
+                     this);
+    g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKey), this);
+
+    GtkWidget* vbox = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(window_), vbox);
+    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+    gtk_container_set_border_width(GTK_CONTAINER(bar), 4);
+    gtk_box_pack_start(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
+
+    Button(bar, "go-first", "Primera página (Inicio)", "virelo-first", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             static_cast<PreviewWindow*>(s)->GoTo(0);
+           }));
+    Button(bar, "go-previous", "Página anterior (RePág)", "virelo-previous", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             auto* w = static_cast<PreviewWindow*>(s);
+             w->GoTo(w->current_ - 1);
+           }));
+    entry_ = gtk_entry_new();
+    gtk_widget_set_name(entry_, "virelo-page-entry");
+    gtk_entry_set_width_chars(GTK_ENTRY(entry_), 5);
+    gtk_entry_set_alignment(GTK_ENTRY(entry_), 1.0);
+    g_signal_connect(entry_, "activate", G_CALLBACK(+[](GtkEntry* e, gpointer s) {
+                       const int n = std::atoi(gtk_entry_get_text(e));
+                       static_cast<PreviewWindow*>(s)->GoTo(n - 1);
+                     }),
+                     this);
+    gtk_box_pack_start(GTK_BOX(bar), entry_, FALSE, FALSE, 2);
+    Button(bar, "go-next", "Página siguiente (AvPág)", "virelo-next", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             auto* w = static_cast<PreviewWindow*>(s);
+             w->GoTo(w->current_ + 1);
+           }));
+    Button(bar, "go-last", "Última página (Fin)", "virelo-last", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             auto* w = static_cast<PreviewWindow*>(s);
+             w->GoTo(static_cast<int>(w->pages_.size()) - 1);
+           }));
+    label_ = gtk_label_new("");
+    gtk_widget_set_name(label_, "virelo-page-label");
+    gtk_box_pack_start(GTK_BOX(bar), label_, FALSE, FALSE, 8);
+    Separator(bar);
+    Button(bar, "zoom-fit-best", "Página completa", "virelo-fit-page", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             static_cast<PreviewWindow*>(s)->SetZoom(Zoom::FitPage, 1);
+           }));
+    Button(bar, "object-flip-horizontal", "Ancho de página", "virelo-fit-width",
+           G_CALLBACK(+[](GtkButton*, gpointer s) { static_cast<PreviewWindow*>(s)->SetZoom(Zoom::FitWidth, 1); }));
+    Button(bar, "zoom-original", "Tamaño real (100 %)", "virelo-zoom-100", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             static_cast<PreviewWindow*>(s)->SetZoom(Zoom::Fixed, ScreenScale());
+           }));
+    Button(bar, "zoom-out", "Reducir (Ctrl -)", "virelo-zoom-out", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             static_cast<PreviewWindow*>(s)->ZoomBy(1 / kZoomStep);
+           }));
+    Button(bar, "zoom-in", "Ampliar (Ctrl +)", "virelo-zoom-in", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             static_cast<PreviewWindow*>(s)->ZoomBy(kZoomStep);
+           }));
+    Separator(bar);
+    Button(bar, "document-print", "Imprimir", "virelo-print", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             auto* w = static_cast<PreviewWindow*>(s);
+             Safely([&] { Print(w->report_); });
+           }));
+    Button(bar, "document-save-as", "Guardar como PDF", "virelo-save", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             static_cast<PreviewWindow*>(s)->SaveAs();
+           }));
+    Separator(bar);
+    Button(bar, "window-close", "Cerrar (Esc)", "virelo-close", G_CALLBACK(+[](GtkButton*, gpointer s) {
+             auto* w = static_cast<PreviewWindow*>(s);
+             if (w->window_) gtk_window_close(GTK_WINDOW(w->window_));
+           }));
+
+    scroller_ = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_box_pack_start(GTK_BOX(vbox), scroller_, TRUE, TRUE, 0);
+    area_ = gtk_drawing_area_new();
+    gtk_widget_set_name(area_, "virelo-page");
+    gtk_widget_add_events(area_, GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK);
+    gtk_container_add(GTK_CONTAINER(scroller_), area_);
+    g_signal_connect(area_, "draw", G_CALLBACK(OnDraw), this);
+    g_signal_connect(area_, "scroll-event", G_CALLBACK(OnScroll), this);
+    g_signal_connect(scroller_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer s) {
+                       static_cast<PreviewWindow*>(s)->UpdateSize();
+                     }),
+                     this);
+  }
+
+  static double ScreenScale() {
+    const double dpi = gdk_screen_get_resolution(gdk_screen_get_default());
+    return (dpi > 0 ? dpi : 96.0) / 72.0;
+  }
+
+  const render::DisplayPage& Page() const { return pages_[static_cast<std::size_t>(current_)]; }
+
+  // Device pixels per point for the current zoom and window size.
+  double Scale() const {
+    if (zoom_ == Zoom::Fixed) return scale_;
+    const double w = gtk_widget_get_allocated_width(scroller_) - 2 * kPad - 16;
+    const double h = gtk_widget_get_allocated_height(scroller_) - 2 * kPad;
+    const double byWidth = w / Page().width;
+    const double fit = zoom_ == Zoom::FitWidth ? byWidth : std::min(byWidth, h / Page().height);
+    return std::max(0.05, fit);
+  }
+
+  void UpdateSize() {
+    const double s = Scale();
+    const int w = static_cast<int>(std::ceil(Page().width * s + 2 * kPad));
+    const int h = static_cast<int>(std::ceil(Page().height * s + 2 * kPad));
+    int cw = 0, ch = 0;
+    gtk_widget_get_size_request(area_, &cw, &ch);
+    // In fit-page mode the sheet never needs scrolling.
+    const int rw = zoom_ == Zoom::Fixed ? w : 1;
+    const int rh = zoom_ == Zoom::FitPage ? 1 : h;
+    if (cw != rw || ch != rh) gtk_widget_set_size_request(area_, rw, rh);
+    gtk_widget_queue_draw(area_);
+  }
+
+  void SetZoom(Zoom zoom, double scale) {
+    zoom_ = zoom;
+    scale_ = std::clamp(scale, 0.05, 16.0);
+    UpdateSize();
+  }
+
+  void ZoomBy(double factor) { SetZoom(Zoom::Fixed, Scale() * factor); }
+
+  void GoTo(int page) {
+    current_ = std::clamp(page, 0, static_cast<int>(pages_.size()) - 1);
+    const std::string number = std::to_string(current_ + 1);
+    gtk_entry_set_text(GTK_ENTRY(entry_), number.c_str());
+    const std::string text = "Página " + number + " de " + std::to_string(pages_.size());
+    gtk_label_set_text(GTK_LABEL(label_), text.c_str());
+    GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller_));
+    gtk_adjustment_set_value(v, gtk_adjustment_get_lower(v));
+    UpdateSize();
+  }
+
+  void SaveAs() {
+    GtkWidget* dialog = gtk_file_chooser_dialog_new("Guardar como PDF", GTK_WINDOW(window_),
+                                                    GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar", GTK_RESPONSE_CANCEL,
+                                                    "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
+    std::string name = platform::ToUtf8(report_.ReportTitle());
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), ((name.empty() ? "informe" : name) + ".pdf").c_str());
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+      if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+        const std::string path = file;
+        g_free(file);
+        gtk_widget_destroy(dialog);
+        Safely([&] { ExportPdf(report_, path); });
+        return;
+      }
+    }
+    gtk_widget_destroy(dialog);
+  }
+
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
+    auto* w = static_cast<PreviewWindow*>(self);
+    const double s = w->Scale();
+    const double width = gtk_widget_get_allocated_width(widget);
+    cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
+    cairo_paint(cr);
+    const double x = std::max(kPad, (width - w->Page().width * s) / 2);
+    w->canvas_.Paint(cr, w->Page(), std::floor(x), kPad, s);
+    return TRUE;
+  }
+
+  static gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer self) {
+    if (!(event->state & GDK_CONTROL_MASK)) return FALSE;
+    auto* w = static_cast<PreviewWindow*>(self);
+    double dy = 0;
+    if (event->direction == GDK_SCROLL_UP) dy = -1;
+    if (event->direction == GDK_SCROLL_DOWN) dy = 1;
+    if (event->direction == GDK_SCROLL_SMOOTH) dy = event->delta_y;
+    if (dy != 0) w->ZoomBy(dy < 0 ? kZoomStep : 1 / kZoomStep);
+    return TRUE;
+  }
+
+  static gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
+    auto* w = static_cast<PreviewWindow*>(self);
+    const bool control = event->state & GDK_CONTROL_MASK;
+    switch (event->keyval) {
+      case GDK_KEY_Escape: gtk_window_close(GTK_WINDOW(w->window_)); return TRUE;
+      case GDK_KEY_Page_Down: w->GoTo(w->current_ + 1); return TRUE;
+      case GDK_KEY_Page_Up: w->GoTo(w->current_ - 1); return TRUE;
+      case GDK_KEY_Home: w->GoTo(0); return TRUE;
+      case GDK_KEY_End: w->GoTo(static_cast<int>(w->pages_.size()) - 1); return TRUE;
+      case GDK_KEY_plus:
+      case GDK_KEY_KP_Add:
+      case GDK_KEY_equal:
+        if (!control) return FALSE;
+        w->ZoomBy(kZoomStep);
+        return TRUE;
+      case GDK_KEY_minus:
+      case GDK_KEY_KP_Subtract:
+        if (!control) return FALSE;
+        w->ZoomBy(1 / kZoomStep);
+        return TRUE;
+      default: return FALSE;
+    }
+  }
+
+  TQuickRep& report_;
+  render::TextEngine text_;
+  render::WindowCanvas canvas_{text_};
+  std::vector<render::DisplayPage> pages_;
+  int current_ = 0;
+  Zoom zoom_ = Zoom::FitPage;
+  double scale_ = 1;
+  bool closed_ = false;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* scroller_ = nullptr;
+  GtkWidget* area_ = nullptr;
+  GtkWidget* entry_ = nullptr;
+  GtkWidget* label_ = nullptr;
+};
+
+}  // namespace
+
+bool PreviewOpen() { return g_openPreviews > 0; }
+
+void Preview(TQuickRep& report) {
+  if (report.PassRunning()) return;
+  if (!platform::gui::Available()) {
+    platform::ShowMessage("ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.");
+    return;
+  }
+  auto window = std::make_unique<PreviewWindow>(report);
+  CollectingSink sink;
+  GraphicFieldPainter graphics;
+  PageLayout layout(report, window->Text(), sink, &graphics);
+  if (!RunGenerationPass(report, layout, platform::ReportClock())) return;
+  window->Show(std::move(sink.pages));
+  ++g_openPreviews;
+  struct Leave {
+    ~Leave() { --g_openPreviews; }
+  } leave;
+  // Dispatches the thread's events, the host's windows included, until the
+  // preview is closed.
+  while (!window->Closed()) g_main_context_iteration(nullptr, TRUE);
+}
+
+}  // namespace virelo::engine

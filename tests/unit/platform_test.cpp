@@ -1,0 +1,253 @@
+// Platform helpers: wildcard masks, number conversion, text encoding.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/convert.h"
+#include "platform/encoding.h"
+#include "platform/errors.h"
+#include "platform/mask.h"
+
+namespace virelo::platform {
+namespace {
+
+TEST(Mask, Matches) {
+  struct Case {
+    const char* reason;
+    std::string name, pattern;
+    bool matches;
+  };
+  std::string many, manyA;  // 40 groups of "*"
+  for (int i = 0; i < 40; ++i) many += "*A", manyA += "A";
+  many += "*";
+  const std::vector<Case> cases = {
+      // Whole names, case
+      {"exact name", "HP", "HP", true},
+      {"letters compare without case", "hp laserjet", "HP LASERJET", true},
+      {"pattern in lower case", "HP LASERJET", "hp laserjet", true},
+      {"a prefix is not the whole name", "HPLJ", "HP", false},
+      {"a longer pattern", "HP", "HPLJ", false},
+      {"only a to z are folded", "\xC9", "\xE9", false},
+      {"other bytes compare equal", "EPSON_TM-T20\xE9", "epson_tm-t20\xE9", true},
+      {"empty name, empty pattern", "", "", true},
+      {"a name and an empty pattern", "A", "", false},
+
+      // *
+      {"* at the end", "HP LaserJet 4", "HP*", true},
+      {"* matches the empty run", "HP", "HP*", true},
+      {"* does not skip the start", "XHP", "HP*", false},
+      {"* in the middle", "EPSON TM-T20", "EPSON*T20", true},
+      {"* on both sides", "EPSON TM-T20", "*tm*", true},
+      {"* alone matches the empty name", "", "*", true},
+      {"** is *", "AB", "A**B", true},
+      {"* needs back-tracking", "MISSISSIPPI", "M*SS*PI", true},
+      {"* needs back-tracking, no match", "MISSISSIPP", "M*SS*PI", false},
+      {"* then a late literal", "ABCABD", "*ABD", true},
+
+      // ?
+      {"? is one character", "AB", "A?", true},
+      {"? is not none", "A", "A?", false},
+      {"? is not two", "ABC", "A?", false},
+      {"? against the empty name", "", "?", false},
+      {"a ? after a * adds nothing", "A", "A*?", true},
+      {"*? alone matches the empty name", "", "*?", true},
+      {"only the ? right after the * is dropped", "", "*??", false},
+
+      // Sets
+      {"a set member", "B", "[ABC]", true},
+      {"not a set member", "D", "[ABC]", false},
+      {"sets compare without case", "b", "[ABC]", true},
+      {"set in lower case", "B", "[abc]", true},
+      {"a range", "E", "[A-F]", true},
+      {"outside a range", "G", "[A-F]", false},
+      {"a range in lower case", "e", "[a-f]", true},
+      {"a negated range", "G", "[!A-F]", true},
+      {"a negated range, member", "E", "[!A-F]", false},
+      {"a set is one character", "AB", "[AB]", false},
+      {"a digit range in a name", "EPSON1", "EPSON[0-9]", true},
+      {"a digit range, no digit", "EPSONX", "EPSON[0-9]", false},
+      {"a hyphen before ] is a member", "-", "[A-]", true},
+      {"a range of high bytes", "\xE9", "[\x80-\xFF]", true},
+      {"sets with * and ?", "LPT3 DRAFT", "LPT[1-4]*?FT", true},
+
+      // Malformed patterns match nothing, raise nothing
+      {"a set without ]", "A", "[A", false},
+      {"a [ alone", "[", "[", false},
+      {"an unclosed set after a literal", "A[", "A[", false},
+      {"an empty set", "A", "[]", false},
+      {"a reversed range is empty", "B", "[C-A]", false},
+
+      // Many stars
+      {"40 groups of *", manyA, many, true},
+      {"40 groups of *, one letter short", manyA.substr(1), many, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(MatchesMask(c.name, c.pattern), c.matches) << "'" << c.name << "' ~ '" << c.pattern << "'";
+  }
+}
+
+struct IntCase {
+  const char* reason;
+  std::string text;
+  std::optional<std::int32_t> value;  // none: a conversion error
+};
+
+TEST(Convert, StrToInt) {
+  const std::vector<IntCase> cases = {
+      {"zero", "0", 0},
+      {"leading zeros", "007", 7},
+      {"the largest value", "2147483647", 2147483647},
+      {"leading zeros before the largest value", "00000000002147483647", 2147483647},
+      {"one past the largest value", "2147483648", std::nullopt},
+      {"far past the largest value", "99999999999999999999999", std::nullopt},
+      {"the empty text", "", std::nullopt},
+      {"a full stop", ".", std::nullopt},
+      {"a decimal", "2.5", std::nullopt},
+      {"a trailing full stop", "5.", std::nullopt},
+      {"a minus sign", "-1", std::nullopt},
+      {"a plus sign", "+1", std::nullopt},
+      {"a leading space", " 1", std::nullopt},
+      {"a trailing space", "1 ", std::nullopt},
+      {"an exponent", "1e3", std::nullopt},
+      {"hexadecimal", "0x10", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (c.value) {
+      EXPECT_EQ(StrToInt(c.text), *c.value);
+      continue;
+    }
+    try {
+      StrToInt(c.text);
+      ADD_FAILURE() << "'" << c.text << "' converted";
+    } catch (const ConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + c.text + "' is not a valid integer value");
+    }
+  }
+}
+
+struct FloatCase {
+  const char* reason;
+  std::string text;
+  std::optional<double> value;  // none: a conversion error
+};
+
+void CheckStrToFloat() {
+  const std::vector<FloatCase> cases = {
+      {"an integer", "210", 210.0},
+      {"a decimal", "12.5", 12.5},
+      {"a leading full stop", ".5", 0.5},
+      {"a trailing full stop", "5.", 5.0},
+      {"a full stop alone is 0", ".", 0.0},
+      {"leading and trailing zeros", "007.250", 7.25},
+      {"0.1 is the nearest double", "0.1", 0.1},
+      {"past the integer range", "2147483648", 2147483648.0},
+      {"the longest token's worth of digits", std::string(255, '9'), 1e255},
+      {"the empty text", "", std::nullopt},
+      {"two full stops", "1.2.3", std::nullopt},
+      {"two full stops alone", "..", std::nullopt},
+      {"a second full stop at the end", "1.2.", std::nullopt},
+      {"a comma as separator", "1,5", std::nullopt},
+      {"a minus sign", "-1", std::nullopt},
+      {"an exponent", "1e3", std::nullopt},
+      {"infinity", "inf", std::nullopt},
+      {"not a number", "nan", std::nullopt},
+      {"hexadecimal", "0x1p3", std::nullopt},
+      {"a leading space", " 1", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    if (c.value) {
+      EXPECT_DOUBLE_EQ(StrToFloat(c.text), *c.value);
+      continue;
+    }
+    try {
+      StrToFloat(c.text);
+      ADD_FAILURE() << "'" << c.text << "' converted";
+    } catch (const ConvertError& e) {
+      EXPECT_EQ(std::string(e.what()), "'" + c.text + "' is not a valid floating point value");
+    }
+  }
+}
+
+void CheckFloatToStr() {
+  EXPECT_EQ(FloatToStr(12.5), "12.5");
+  EXPECT_EQ(FloatToStr(210.0), "210");
+  EXPECT_EQ(FloatToStr(0.1), "0.1");
+  EXPECT_EQ(FloatToStr(0.0), "0");
+  EXPECT_EQ(StrToFloat(FloatToStr(1.0 / 3.0)), 1.0 / 3.0) << "reads back as the same value";
+}
+
+TEST(Convert, StrToFloat) { CheckStrToFloat(); }
+
+TEST(Convert, FloatToStr) { CheckFloatToStr(); }
+
+// "." stays the separator under the user's locale. A comma locale shows it
+// best; where none is installed the environment's own locale is used.
+TEST(Convert, IgnoresTheCLocale) {
+  struct Restore {
+    std::string saved = std::setlocale(LC_ALL, nullptr);
+    ~Restore() { std::setlocale(LC_ALL, saved.c_str()); }
+  } restore;
+  const char* chosen = nullptr;
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "es_ES.UTF-8", "es_ES.utf8", "fr_FR.UTF-8", ""}) {
+    if (std::setlocale(LC_ALL, name)) {
+      chosen = name;
+      break;
+    }
+  }
+  if (!chosen) GTEST_SKIP() << "no locale can be set";
+  SCOPED_TRACE(std::string("locale '") + std::setlocale(LC_ALL, nullptr) + "'");
+  CheckStrToFloat();
+  CheckFloatToStr();
+}
+
+TEST(Encoding, ToUtf8) {
+  struct Case {
+    const char* reason;
+    std::string bytes;
+    bool valid;
+    std::string utf8;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII is kept", "Total 12.5", true, "Total 12.5"},
+      {"the empty text", "", true, ""},
+      {"A\xF1o in Windows-1252", "A\xF1o", false, "A\xC3\xB1o"},
+      {"A\xC3\xB1o in UTF-8 is kept", "A\xC3\xB1o", true, "A\xC3\xB1o"},
+      {"the euro sign of Windows-1252", "\x80 5", false, "\xE2\x82\xAC 5"},
+      {"Windows-1252 quotes and dashes", "\x93x\x94\x96", false, "\xE2\x80\x9Cx\xE2\x80\x9D\xE2\x80\x93"},
+      {"an unassigned Windows-1252 byte", "\x81", false, "\xC2\x81"},
+      {"a four-byte UTF-8 sequence is kept", "\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+      {"a three-byte UTF-8 sequence is kept", "\xE2\x82\xAC", true, "\xE2\x82\xAC"},
+      {"a sequence cut short at the end", "A\xC3", false, "A\xC3\x83"},
+      {"an overlong two-byte form", "\xC0\xAF", false, "\xC3\x80\xC2\xAF"},
+      {"an overlong three-byte form", "\xE0\x80\xAF", false, "\xC3\xA0\xE2\x82\xAC\xC2\xAF"},
+      {"an overlong four-byte form", "\xF0\x80\x80\xAF", false, "\xC3\xB0\xE2\x82\xAC\xE2\x82\xAC\xC2\xAF"},
+      {"a surrogate", "\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", false, "\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+      {"one Windows-1252 byte makes the whole text Windows-1252", "\xC3\xB1 \xF1", false,
+       "\xC3\x83\xC2\xB1 \xC3\xB1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    EXPECT_EQ(IsValidUtf8(c.bytes), c.valid);
+    EXPECT_EQ(ToUtf8(c.bytes), c.utf8);
+    EXPECT_TRUE(IsValidUtf8(ToUtf8(c.bytes)));
+  }
+}
+
+// A sequence cut short by the end of the view must not be completed by the
+// bytes that happen to follow it in memory.
+TEST(Encoding, ViewEndsASequence) {
+  const std::string bytes = "A\xC3\xB1";
+  EXPECT_TRUE(IsValidUtf8(bytes));
+  EXPECT_FALSE(IsValidUtf8(std::string_view(bytes.data(), 2)));
+  EXPECT_EQ(ToUtf8(std::string_view(bytes.data(), 2)), "A\xC3\x83");
+}
+
+}  // namespace
+}  // namespace virelo::platform
