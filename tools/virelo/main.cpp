@@ -306,6 +306,41 @@ int Render(const std::string& file, const std::string& dataPath, const std::stri
   return 0;
 }
 
+// Loads the definition and its values the way a host would, for print and preview.
+int LoadReport(const std::string& file, const std::string& dataPath, const std::string& title) {
+  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "virelo: cannot open definition file %s\n", file.c_str());
+    return 1;
+  }
+  InitReport(file.c_str(), title.empty() ? nullptr : title.c_str());
+  return dataPath.empty() ? 0 : LoadData(dataPath);
+}
+
+int Printers() {
+  InitReport(nullptr, nullptr);
+  const int32_t size = VireloDescribeReport(nullptr, 0);
+  if (size < 0) return 1;
+  std::string text(static_cast<std::size_t>(size) + 1, '\0');
+  VireloDescribeReport(text.data(), size + 1);
+  text.resize(static_cast<std::size_t>(size));
+  const json d = json::parse(text);
+  if (d["printers"].empty()) {
+    std::cout << "No printers installed.\n";
+    return 0;
+  }
+  Table table({"#", "Name", "Description", ""});
+  const int def = d["defaultPrinter"].get<int>();
+  for (std::size_t i = 0; i < d["printers"].size(); ++i) {
+    const auto& p = d["printers"][i];
+    table.Add({std::to_string(i), p["name"].get<std::string>(), p["description"].get<std::string>(),
+               static_cast<int>(i) == def ? "default" : ""});
+  }
+  table.Print(std::cout, "");
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -329,8 +364,30 @@ int main(int argc, char** argv) {
   render->add_option("-o,--output", out, "OUT.pdf, or OUT-%d.png for one PNG per page")->required();
   render->add_option("--dpi", dpi, "Resolution of PNG pages")->check(CLI::Range(1, 2400));
 
+  std::string pattern;
+  auto* print = app.add_subcommand("print", "Print a report on an installed printer");
+  print->add_option("definition", file, "Definition file")->required();
+  print->add_option("--data", dataPath, "Values: band<TAB>item<TAB>value per line, - for standard input");
+  print->add_option("--title", title, "Report title, also the print job's name");
+  print->add_option("--printer", pattern, "Printer name pattern (* ? [set]); default: the definition's or the system's");
+
+  auto* preview = app.add_subcommand("preview", "Show a report in the preview window");
+  preview->add_option("definition", file, "Definition file")->required();
+  preview->add_option("--data", dataPath, "Values: band<TAB>item<TAB>value per line, - for standard input");
+  preview->add_option("--title", title, "Report title, also the window's caption");
+
+  auto* printers = app.add_subcommand("printers", "List the installed printers with their numbers");
+
   CLI11_PARSE(app, argc, argv);
   if (inspect->parsed()) return Inspect(file, title, asJson);
+  if (printers->parsed()) return Printers();
+  if (print->parsed() || preview->parsed()) {
+    if (print->parsed() && !pattern.empty()) SetPrinter(pattern.c_str());
+    if (LoadReport(file, dataPath, title) != 0) return 1;
+    if (print->parsed() && !pattern.empty()) SetPrinter(pattern.c_str());  // over the definition's choice
+    print->parsed() ? PrintRep() : PreviewRep();
+    return g_messages > 0 ? 1 : 0;
+  }
   if (render->parsed()) return Render(file, dataPath, title, out, dpi);
   return 0;
 }
