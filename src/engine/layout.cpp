@@ -127,11 +127,10 @@ void PageLayout::BuildLabel(const TQRCustomLabel& label, PrintContext& context, 
     width = widest;
   }
 
+  // Only a stretching field makes its band taller; anything else is clipped to the band.
   const double lineHeight = metrics.LineHeight();
-  double height = size.heightPt;
   const double block = lineHeight * static_cast<double>(runs.size());
-  if (label.AutoStretch && block > height) height = block;
-  image.height = std::max(image.height, size.topPt + height);
+  if (label.AutoStretch) image.height = std::max(image.height, size.topPt + std::max(size.heightPt, block));
 
   const render::Rgb color = render::FromColorRef(tfont.Color);
   double baseline = size.topPt + metrics.ascent;
@@ -155,7 +154,6 @@ void PageLayout::BuildLabel(const TQRCustomLabel& label, PrintContext& context, 
 
 void PageLayout::BuildShape(const TQRShape& shape, BandImage& image) {
   const TQRSize& s = shape.Size();
-  image.height = std::max(image.height, s.topPt + s.heightPt);
   if (shape.Pen.Style == platform::TPenStyle::psClear && shape.Brush.Clear) return;
   render::Stroke stroke;
   stroke.width = std::max(1, shape.Pen.Width) * kPointsPerPenUnit;
@@ -209,8 +207,6 @@ void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& co
       graphics_->Paint(*field, {s.leftPt, s.topPt, s.widthPt, s.heightPt}, image.ops);
     }
   }
-  // Only stretching fields grow their band; others are clipped to it.
-  image.height = std::max(image.height, band.Size().heightPt);
   for (std::size_t i = 0; i < band.ControlCount() && !image.overflows; ++i) {
     const auto* field = dynamic_cast<const TQRPrintable*>(band.Control(i));
     if (!field) continue;

@@ -196,19 +196,32 @@ void PrintReport(const std::string& file, const json& d, std::ostream& out) {
   }
 }
 
-int Inspect(const std::string& file, const std::string& title, bool asJson) {
+// Reads the definition as a host does; InitReport itself says nothing of a missing file.
+bool OpenDefinition(const std::string& file, const std::string& title) {
   if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
     std::fclose(f);
   } else {
     std::fprintf(stderr, "virelo: cannot open definition file %s\n", file.c_str());
-    return 1;
+    return false;
   }
   InitReport(file.c_str(), title.empty() ? nullptr : title.c_str());
+  return true;
+}
+
+// The active report's description; empty when there is none.
+std::string Describe() {
   const int32_t size = VireloDescribeReport(nullptr, 0);
-  if (size < 0) return 1;
+  if (size < 0) return {};
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
   VireloDescribeReport(text.data(), size + 1);
   text.resize(static_cast<std::size_t>(size));
+  return text;
+}
+
+int Inspect(const std::string& file, const std::string& title, bool asJson) {
+  if (!OpenDefinition(file, title)) return 1;
+  const std::string text = Describe();
+  if (text.empty()) return 1;
   if (asJson) {
     std::cout << text << "\n";
   } else {
@@ -284,6 +297,12 @@ int LoadData(const std::string& dataPath) {
   return 0;
 }
 
+// Loads the definition and its values the way a host would.
+int LoadReport(const std::string& file, const std::string& dataPath, const std::string& title) {
+  if (!OpenDefinition(file, title)) return 1;
+  return dataPath.empty() ? 0 : LoadData(dataPath);
+}
+
 int Render(const std::string& file, const std::string& dataPath, const std::string& title, const std::string& out,
            int dpi) {
   const bool pdf = EndsWith(out, ".pdf");
@@ -292,39 +311,17 @@ int Render(const std::string& file, const std::string& dataPath, const std::stri
                  out.c_str());
     return 1;
   }
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    std::fprintf(stderr, "virelo: cannot open definition file %s\n", file.c_str());
-    return 1;
-  }
-  InitReport(file.c_str(), title.empty() ? nullptr : title.c_str());
-  if (!dataPath.empty() && LoadData(dataPath) != 0) return 1;
+  if (LoadReport(file, dataPath, title) != 0) return 1;
   const int32_t pages = pdf ? VireloExportPdf(out.c_str()) : VireloExportPng(out.c_str(), dpi);
   if (pages < 0) return 1;
   std::fprintf(stderr, "virelo: wrote %d page%s to %s\n", pages, pages == 1 ? "" : "s", out.c_str());
   return 0;
 }
 
-// Loads the definition and its values the way a host would, for print and preview.
-int LoadReport(const std::string& file, const std::string& dataPath, const std::string& title) {
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::fclose(f);
-  } else {
-    std::fprintf(stderr, "virelo: cannot open definition file %s\n", file.c_str());
-    return 1;
-  }
-  InitReport(file.c_str(), title.empty() ? nullptr : title.c_str());
-  return dataPath.empty() ? 0 : LoadData(dataPath);
-}
-
 int Printers() {
   InitReport(nullptr, nullptr);
-  const int32_t size = VireloDescribeReport(nullptr, 0);
-  if (size < 0) return 1;
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  VireloDescribeReport(text.data(), size + 1);
-  text.resize(static_cast<std::size_t>(size));
+  const std::string text = Describe();
+  if (text.empty()) return 1;
   const json d = json::parse(text);
   if (d["printers"].empty()) {
     std::cout << "No printers installed.\n";
