@@ -1,6 +1,7 @@
 #include "runtime/RepDef.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/graphic_fields.h"
@@ -40,7 +41,8 @@ std::uint32_t LongitudTexto(const char* text) {
 }
 
 TQRep::TQRep() = default;
-TQRep::~TQRep() = default;
+// The block is the report's: a report destroyed without LibereDatos still gives it back.
+TQRep::~TQRep() { std::free(block_); }
 
 bool TQRep::ItemExiste(std::int32_t band, std::int32_t item) const {
   if (band < 0 || static_cast<std::size_t>(band) >= BandCount()) return false;
