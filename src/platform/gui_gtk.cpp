@@ -12,6 +12,8 @@ bool Available() {
     const char* display = g_getenv("DISPLAY");
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) return false;  // retry when one appears
+    // The host's locale is the host's: the toolkit must not switch it (decimal separators!).
+    gtk_disable_setlocale();
     state = gtk_init_check(nullptr, nullptr) ? 1 : 0;
   }
   return state == 1;
