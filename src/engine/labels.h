@@ -37,7 +37,8 @@ class TQRCustomLabel : public TQRPrintable {
   TQRCustomLabel();
 
   const std::string& Caption() const { return caption_; }
-  void SetCaption(const std::string& caption) { caption_ = caption; }
+  // Assigning in place reuses the caption's storage: the feed sets one per field and record.
+  void SetCaption(std::string_view caption) { caption_.assign(caption); }
   platform::TStringList& Lines() { return lines_; }
   const platform::TStringList& Lines() const { return lines_; }
 

@@ -41,6 +41,8 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
 
 TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
   for (TQRCustomBand* candidate : bands_) {
+    // Asked for every band laid out: the type test spares the cast for the others.
+    if (candidate->BandType() != TQRBandType::rbChild) continue;
     auto* child = dynamic_cast<TQRChildBand*>(candidate);
     if (child && child->ParentBand() == band) return child;
   }
