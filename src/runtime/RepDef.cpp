@@ -41,24 +41,11 @@ std::uint32_t LongitudTexto(const char* text) {
 }
 
 TQRep::TQRep() = default;
-// The block is the report's: a report destroyed without LibereDatos still gives it back.
-TQRep::~TQRep() { std::free(block_); }
-
-bool TQRep::ItemExiste(std::int32_t band, std::int32_t item) const {
-  if (band < 0 || static_cast<std::size_t>(band) >= BandCount()) return false;
-  return item >= 0 && static_cast<std::size_t>(item) < Band(band)->ControlCount();
-}
+TQRep::~TQRep() = default;
 
 TQRPrintable* TQRep::Item(std::int32_t band, std::int32_t item) const {
   if (!ItemExiste(band, item)) return nullptr;
   return dynamic_cast<TQRPrintable*>(Band(band)->Control(item));
-}
-
-bool TQRep::EsDetalle(std::int32_t band, std::int32_t item, const char* value) {
-  const TQRBandType type = Band(band)->BandType();
-  if (type == TQRBandType::rbDetail || type == TQRBandType::rbSubDetail) return true;
-  FijarValor(*Band(band)->Control(item), value);
-  return false;
 }
 
 std::int32_t TQRep::IndiceBanda(std::string_view name) const {

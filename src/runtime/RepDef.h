@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "engine/report.h"
+#include "platform/block.h"
 
 namespace virelo::runtime {
 
@@ -46,9 +47,18 @@ class TQRep : public engine::TQuickRep {
   ~TQRep() override;
 
   // ---- band and item directory (band numbers are positions in the band list)
-  bool ItemExiste(std::int32_t band, std::int32_t item) const;
+  // Both are on the path of every stored value, so they are inline.
+  bool ItemExiste(std::int32_t band, std::int32_t item) const {
+    if (band < 0 || static_cast<std::size_t>(band) >= BandCount()) return false;
+    return item >= 0 && static_cast<std::size_t>(item) < Band(static_cast<std::size_t>(band))->ControlCount();
+  }
   // True for detail and sub-detail bands; any other band's item takes the value at once.
-  bool EsDetalle(std::int32_t band, std::int32_t item, const char* value);
+  bool EsDetalle(std::int32_t band, std::int32_t item, const char* value) {
+    const engine::TQRCustomBand& b = *Band(static_cast<std::size_t>(band));
+    if (b.BandType() == engine::TQRBandType::rbDetail || b.BandType() == engine::TQRBandType::rbSubDetail) return true;
+    FijarValor(*b.Control(static_cast<std::size_t>(item)), value);
+    return false;
+  }
   std::int32_t IndiceBanda(std::string_view name) const;
   std::int32_t NumeroItems(std::int32_t band) const;
   std::int32_t IndiceItem(std::int32_t band, const char* name) const;
@@ -103,7 +113,8 @@ class TQRep : public engine::TQuickRep {
   std::uint8_t lastItem_ = 0;
   std::uint8_t itemCount_ = 0;
   std::int32_t pending_ = 0;
-  unsigned char* block_ = nullptr;
+  unsigned char* block_ = nullptr;  // memory_'s data, kept at hand for the hot paths
+  platform::GrowableBlock memory_;
   std::int32_t currentDetailBand_ = 0;
   // Allocated once, reused for every value read.
   std::unique_ptr<char[]> workingCopy_;

@@ -34,7 +34,7 @@ void TQRep::InicieDatos() {
 }
 
 void TQRep::LibereDatos() {
-  std::free(block_);
+  memory_.Release();
   InicieDatos();
 }
 
@@ -50,17 +50,17 @@ void TQRep::NuevoRegistro() {
 
 void TQRep::ExpandaDatos(std::int32_t bytes) {
   // On failure nothing changes: the block, its capacity and its records stay.
-  void* grown = std::realloc(block_, static_cast<std::size_t>(capacity_) + static_cast<std::size_t>(bytes));
-  if (!grown) throw std::bad_alloc();
-  block_ = static_cast<unsigned char*>(grown);
+  memory_.Resize(static_cast<std::size_t>(capacity_) + static_cast<std::size_t>(bytes));
+  block_ = memory_.Data();
   capacity_ += bytes;
 }
 
 void TQRep::VacieDatos() {
   RevobineDatos();
   if (block_ && capacity_ > kStep) {
-    if (void* shrunk = std::realloc(block_, kStep)) block_ = static_cast<unsigned char*>(shrunk);
-    capacity_ = kStep;  // a failed shrink keeps the larger block, of which one step is used
+    memory_.Shrink(kStep);
+    block_ = memory_.Data();
+    capacity_ = kStep;
   }
   used_ = 0;
 }
