@@ -1,0 +1,293 @@
+// Page layout seen from a host: records go in through AgrItem, the PDF comes
+// out through VireloExportPdf and is read back with its text positions.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render_support.h"
+#include "virelo/virelo.h"
+#include "virelo/virelo_ext.h"
+
+namespace virelo::test {
+namespace {
+
+// Positions come out of the PDF with two decimals; layout errors are larger.
+constexpr double kTol = 0.1;
+
+double Mm(double mm) { return mm * kPtPerMm; }
+
+int32_t Band(const char* name) {
+  const int32_t band = FindBand(name);
+  EXPECT_GE(band, 0) << "no band " << name;
+  return band;
+}
+
+int32_t Item(int32_t band, const char* name) {
+  const int32_t item = FindItem(band, name);
+  EXPECT_GE(item, 0) << "no item " << name;
+  return item;
+}
+
+std::string Code(const char* prefix, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%04d", prefix, n);
+  return text;
+}
+
+// Exports the active report and reads the PDF back; the page count returned
+// must match the pages in the file.
+Pdf Export(const std::string& name) {
+  const std::string path = (TestDir() / name).string();
+  const int32_t pages = VireloExportPdf(path.c_str());
+  Pdf pdf = ReadPdf(path);
+  EXPECT_TRUE(pdf.loaded) << path;
+  EXPECT_EQ(pages, static_cast<int32_t>(pdf.pages.size()));
+  return pdf;
+}
+
+std::vector<std::string> Texts(const std::vector<Word>& words) {
+  std::vector<std::string> out;
+  for (const Word& w : words) out.push_back(w.text);
+  return out;
+}
+
+TEST(FeedOrder, SubDetailRecordsPrintAfterTheirDetailRecord) {
+  InitReport(Fixture("feed.rep").c_str(), nullptr);
+  const int32_t det = Band("DET"), sd = Band("SD");
+  const std::pair<int32_t, const char*> records[] = {
+      {det, "DET-1"}, {sd, "SD-a"}, {sd, "SD-b"}, {det, "DET-2"}, {det, "DET-3"}, {sd, "SD-c"},
+  };
+  for (const auto& [band, value] : records) AgrItem(band, 0, value);
+
+  const Pdf pdf = Export("feed.pdf");
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  const PdfPage& page = pdf.pages[0];
+  ASSERT_EQ(Texts(page.words), (std::vector<std::string>{"Titulo", "DET-1", "SD-a", "SD-b", "DET-2", "DET-3",
+                                                         "SD-c", "Resumen"}));
+  // One band instance per record, 6 mm each, below the 8 mm title band;
+  // sub-detail rows carry their 20 mm indent.
+  for (std::size_t i = 1; i + 1 < page.words.size(); ++i) {
+    const Word& w = page.words[i];
+    SCOPED_TRACE(w.text);
+    EXPECT_NEAR(w.y, Mm(18 + 6 * (i - 1)), kTol);
+    EXPECT_NEAR(w.x, Mm(w.text.rfind("SD", 0) == 0 ? 30 : 10), kTol);
+  }
+  EXPECT_NEAR(page.Find("Resumen")->y, Mm(18 + 6 * 6), kTol);
+}
+
+// Stores rows of pages.rep: code, name and amount per record.
+void StoreRows(int count) {
+  const int32_t fila = Band("FILA");
+  const int32_t codigo = Item(fila, "CODIGO"), nombre = Item(fila, "NOMBRE"), importe = Item(fila, "IMPORTE");
+  for (int i = 1; i <= count; ++i) {
+    AgrItem(fila, codigo, Code("row", i).c_str());
+    AgrItem(fila, nombre, ("Nombre" + std::to_string(i)).c_str());
+    AgrItem(fila, importe, (std::to_string(i) + ".50").c_str());
+  }
+}
+
+// The word after "Pagina" on its line: the page number.
+std::string PageNumberOn(const PdfPage& page) {
+  const Word* label = page.Find("Pagina");
+  if (!label || label + 1 == page.words.data() + page.words.size()) return "(none)";
+  return (label + 1)->text;
+}
+
+// The page header's "Pagina N" and the footer's "Pie" at their places.
+void ExpectHeaderAndFooter(const PdfPage& page, int number) {
+  const Word* title = page.Find("Paginas");
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(title->y, Mm(10), kTol);
+  const Word* label = page.Find("Pagina");
+  ASSERT_NE(label, nullptr);
+  EXPECT_NEAR(label->y, Mm(10), kTol);
+  ASSERT_EQ(PageNumberOn(page), std::to_string(number));
+  const Word* digits = label + 1;
+  EXPECT_NEAR(digits->y, label->y, kTol);
+  EXPECT_NEAR(digits->x + digits->w, Mm(200), kTol) << "right-justified at the printable width";
+  const Word* footer = page.Find("Pie");
+  ASSERT_NE(footer, nullptr);
+  EXPECT_NEAR(footer->y, Mm(287 - 10 + 5), kTol) << "footer band at the bottom margin";
+  EXPECT_NEAR(footer->x + footer->w / 2, Mm(105), kTol) << "centred across the printable width";
+}
+
+TEST(Pagination, RowsFlowOverPagesWithHeaderAndFooterOnEveryPage) {
+  InitReport(Fixture("pages.rep").c_str(), nullptr);
+  StoreRows(300);
+
+  const Pdf pdf = Export("pages.pdf");
+  // 47 rows under the title band on page 1, 51 on the others, the summary
+  // after the last row of page 6.
+  const std::vector<int> rowsPerPage = {47, 51, 51, 51, 51, 49};
+  ASSERT_EQ(pdf.pages.size(), rowsPerPage.size());
+  int next = 1;
+  for (std::size_t p = 0; p < pdf.pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const PdfPage& page = pdf.pages[p];
+    ExpectHeaderAndFooter(page, static_cast<int>(p) + 1);
+    EXPECT_EQ(page.Find("Portada") != nullptr, p == 0) << "the title band prints once, on the first page";
+    EXPECT_EQ(page.Find("Resumen") != nullptr, p + 1 == pdf.pages.size());
+
+    const std::vector<Word> rows = page.WithPrefix("row");
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(rowsPerPage[p]));
+    const double top = p == 0 ? Mm(10 + 10 + 20) : Mm(10 + 10);
+    for (std::size_t k = 0; k < rows.size(); ++k, ++next) {
+      ASSERT_EQ(rows[k].text, Code("row", next));
+      EXPECT_NEAR(rows[k].y, top + Mm(5) * static_cast<double>(k), kTol) << rows[k].text;
+    }
+    if (const Word* summary = page.Find("Resumen"); summary && p + 1 == pdf.pages.size()) {
+      EXPECT_NEAR(summary->y, rows.back().y + Mm(5 + 2), kTol);
+    }
+  }
+  EXPECT_EQ(next, 301) << "every record printed once, in order";
+}
+
+TEST(Pagination, EmptyStorePrintsOnePageWithHeadersAndFootersOnly) {
+  InitReport(Fixture("pages.rep").c_str(), nullptr);
+  const Pdf pdf = Export("empty.pdf");
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  ExpectHeaderAndFooter(pdf.pages[0], 1);
+  EXPECT_EQ(pdf.pages[0].Find("Portada"), nullptr) << "no title band without records";
+  EXPECT_EQ(pdf.pages[0].Find("Resumen"), nullptr) << "no summary band without records";
+}
+
+TEST(Columns, SecondColumnStartsAtTheTopHalfAPageToTheRight) {
+  InitReport(Fixture("columns.rep").c_str(), nullptr);
+  const int32_t fila = Band("FILA");
+  for (int i = 1; i <= 60; ++i) AgrItem(fila, 0, Code("n", i).c_str());
+
+  const Pdf pdf = Export("columns.pdf");
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  std::vector<Word> rows = pdf.pages[0].WithPrefix("n");
+  ASSERT_EQ(rows.size(), 60u);
+  // 55 rows fill the first column; a column is (210 - 20) / 2 = 95 mm wide.
+  for (int i = 1; i <= 60; ++i) {
+    const Word* w = pdf.pages[0].Find(Code("n", i));
+    ASSERT_NE(w, nullptr) << i;
+    const int column = i <= 55 ? 0 : 1;
+    const int row = i <= 55 ? i - 1 : i - 56;
+    EXPECT_NEAR(w->x, Mm(10 + 95 * column + 2), kTol) << w->text;
+    EXPECT_NEAR(w->y, Mm(10 + 5 * row), kTol) << w->text;
+  }
+}
+
+struct BreakCase {
+  const char* fixture;
+  int rows;
+  // Page and column of each row; every row starts at the top of its column.
+  std::vector<std::pair<int, int>> places;
+};
+
+class Breaks : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(Breaks, NewPageOrColumnBeforeEveryBandButTheFirstOfAPageOrColumn) {
+  const BreakCase& c = GetParam();
+  InitReport(Fixture(c.fixture).c_str(), nullptr);
+  const int32_t fila = Band("FILA");
+  for (int i = 1; i <= c.rows; ++i) AgrItem(fila, 0, Code("n", i).c_str());
+
+  const Pdf pdf = Export("breaks.pdf");
+  ASSERT_EQ(static_cast<int>(pdf.pages.size()), c.places.back().first) << "no empty page before the first row";
+  for (int i = 1; i <= c.rows; ++i) {
+    const auto [pageNumber, column] = c.places[i - 1];
+    const PdfPage& page = pdf.pages[pageNumber - 1];
+    const Word* w = page.Find(Code("n", i));
+    ASSERT_NE(w, nullptr) << "row " << i << " on page " << pageNumber;
+    EXPECT_NEAR(w->x, Mm(10 + 95 * column), kTol) << w->text;
+    EXPECT_NEAR(w->y, Mm(10 + 10), kTol) << w->text << ": first band below the page header";
+  }
+  for (std::size_t p = 0; p < pdf.pages.size(); ++p) EXPECT_EQ(PageNumberOn(pdf.pages[p]), std::to_string(p + 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, Breaks,
+                         ::testing::Values(BreakCase{"new_page.rep", 3, {{1, 0}, {2, 0}, {3, 0}}},
+                                           BreakCase{"new_column.rep", 5, {{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}}}),
+                         [](const auto& info) {
+                           std::string name = info.param.fixture;
+                           return name.substr(0, name.find('.'));
+                         });
+
+class AtBottom : public ::testing::TestWithParam<int> {};
+
+TEST_P(AtBottom, SummaryStandsOnThePageFooter) {
+  InitReport(Fixture("bottom.rep").c_str(), nullptr);
+  const int32_t fila = Band("FILA");
+  for (int i = 1; i <= GetParam(); ++i) AgrItem(fila, 0, Code("n", i).c_str());
+
+  const Pdf pdf = Export("bottom.pdf");
+  // 52 rows end at 270 mm: the 12 mm summary no longer fits above the footer
+  // at 277 mm and goes to a page of its own.
+  ASSERT_EQ(pdf.pages.size(), GetParam() <= 50 ? 1u : 2u);
+  const PdfPage& last = pdf.pages.back();
+  const Word* summary = last.Find("Resumen");
+  ASSERT_NE(summary, nullptr);
+  EXPECT_NEAR(summary->y, Mm(287 - 10 - 12 + 3), kTol);
+  for (const PdfPage& page : pdf.pages) {
+    const Word* footer = page.Find("Pie");
+    ASSERT_NE(footer, nullptr);
+    EXPECT_NEAR(footer->y, Mm(287 - 10 + 2), kTol);
+  }
+  EXPECT_NE(pdf.pages.front().Find(Code("n", 1)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, AtBottom, ::testing::Values(3, 52));
+
+// The long text wraps in its 30 mm field; "after" is the next row's key.
+struct Stretch {
+  std::vector<Word> lines;  // first word of each line of the long text
+  std::optional<Word> first, after;
+};
+
+constexpr const char* kLongText = "uno dos tres cuatro cinco seis siete ocho nueve diez once doce";
+
+Stretch StretchRows(const std::string& definition, const std::string& name) {
+  InitReport(definition.c_str(), nullptr);
+  const int32_t fila = Band("FILA");
+  const int32_t clave = Item(fila, "CLAVE"), texto = Item(fila, "TEXTO");
+  AgrItem(fila, clave, "first");
+  AgrItem(fila, texto, kLongText);
+  AgrItem(fila, clave, "after");
+  AgrItem(fila, texto, "corto");
+  const Pdf pdf = Export(name);
+  Stretch s;
+  if (pdf.pages.size() != 1) return s;
+  const PdfPage& page = pdf.pages[0];
+  if (const Word* w = page.Find("first")) s.first = *w;
+  if (const Word* w = page.Find("after")) s.after = *w;
+  const std::string longText = kLongText;
+  for (const Word& w : page.words) {
+    const bool inField = w.x > Mm(10 + 24) && w.x < Mm(10 + 56);
+    if (inField && longText.find(w.text) != std::string::npos && (s.lines.empty() || w.y > s.lines.back().y + kTol)) {
+      s.lines.push_back(w);
+    }
+  }
+  return s;
+}
+
+TEST(Stretch, GrowingFieldPushesTheNextBandDown) {
+  const Stretch s = StretchRows(Fixture("stretch.rep"), "stretch.pdf");
+  ASSERT_TRUE(s.first && s.after);
+  ASSERT_GE(s.lines.size(), 3u) << "the long text wraps";
+  const double lineHeight = s.lines[1].y - s.lines[0].y;
+  EXPECT_GT(lineHeight, 10.0);  // more than the font size: ascent plus descent
+  for (std::size_t i = 1; i < s.lines.size(); ++i) EXPECT_NEAR(s.lines[i].y - s.lines[i - 1].y, lineHeight, kTol);
+  EXPECT_NEAR(s.first->y, Mm(10), kTol);
+  EXPECT_NEAR(s.after->y, s.first->y + lineHeight * static_cast<double>(s.lines.size()), kTol)
+      << "the band grew to the wrapped lines";
+}
+
+TEST(Stretch, WithoutExpandTheNextBandKeepsItsPlace) {
+  std::string text = ReadBytes(Fixture("stretch.rep"));
+  const std::string clause = " EXPANDE VERTICAL";
+  ASSERT_NE(text.find(clause), std::string::npos);
+  text.erase(text.find(clause), clause.size());
+  const Stretch s = StretchRows(WriteFile("fixed.rep", text), "fixed.pdf");
+  ASSERT_TRUE(s.first && s.after);
+  EXPECT_NEAR(s.after->y, s.first->y + Mm(6), kTol) << "the band keeps its 6 mm height";
+}
+
+}  // namespace
+}  // namespace virelo::test
