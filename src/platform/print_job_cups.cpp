@@ -15,6 +15,16 @@ constexpr double kReplySeconds = 30.0;
 
 int GiveUp(http_t*, void*) { return 0; }
 
+// An IPP name holds at most 255 bytes, and the server replaces a longer job
+// name with "Untitled": keep what fits, without splitting a UTF-8 character.
+std::string JobName(const std::string& title) {
+  constexpr std::size_t kMax = 255;
+  if (title.size() <= kMax) return title;
+  std::size_t n = kMax;
+  while (n > 0 && (static_cast<unsigned char>(title[n]) & 0xC0) == 0x80) --n;
+  return title.substr(0, n);
+}
+
 std::string Reason() {
   const char* text = cupsLastErrorString();
   return text && *text ? text : "the print system gave no reason";
@@ -43,9 +53,10 @@ struct PrintJob::State {
   }
 };
 
-PrintJob::PrintJob(const std::string& printer, const std::string& title, double widthPt, double lengthPt)
+PrintJob::PrintJob(const std::string& printer, const std::string& fullTitle, double widthPt, double lengthPt)
     : state_(std::make_unique<State>()) {
   State& s = *state_;
+  const std::string title = JobName(fullTitle);
   s.printer = printer;
   const std::string failure = "ERROR: No se pudo imprimir en " + printer + ": ";
   s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);

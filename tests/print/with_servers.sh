@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs a test host against a throwaway cupsd with three file-backed
+# printers, the default not the first by name, and with --x11 also against
+# a throwaway X server. Exit 77 (skipped) where they cannot run.
+# usage: with_servers.sh [--x11] COMMAND...
+set -u
+here=$(dirname "$0")
+source "$here/../support/cupsd.sh"
+source "$here/xvfb.sh"
+
+x11=0
+if [ "${1:-}" = --x11 ]; then
+  x11=1
+  shift
+fi
+if ! why=$(cupsd_usable) || { [ $x11 = 1 ] && ! why=$(xvfb_usable); }; then
+  echo "SKIP: $why"
+  exit 77
+fi
+trap 'xvfb_stop; cupsd_stop' EXIT
+trap 'exit 1' INT TERM
+cupsd_start || exit 1
+cupsd_add_printer CAJA "Caja principal (tickets)" || exit 1
+cupsd_add_printer OFICINA_HP "HP LaserJet de oficina" || exit 1
+cupsd_add_printer Zebra_Etiquetas "Zebra de etiquetas" || exit 1
+cupsd_set_default Zebra_Etiquetas || exit 1
+if [ $x11 = 1 ]; then
+  xvfb_start || exit 1
+  # No session bus, settings daemon or accessibility bus under test; none
+  # gets started either.
+  export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11 \
+         DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/virelo-test/bus
+fi
+
+"$@"
