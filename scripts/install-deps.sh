@@ -13,6 +13,8 @@ packages=(
   xvfb xauth x11-utils
   libpoppler-cpp-dev poppler-utils
   python3-reportlab time
+  libzint-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev libuemf-dev
+  libemf-dev imagemagick zbar-tools
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

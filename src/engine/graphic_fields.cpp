@@ -1,5 +1,7 @@
 #include "engine/graphic_fields.h"
 
+#include "platform/pictures.h"
+
 namespace virelo::engine {
 
 std::string_view ShapeName(TQRShapeType shape) {
@@ -40,6 +42,21 @@ TBarCode::TBarCode() {
 
 TQRImage::TQRImage() {
   Size().widthPt = Size().heightPt = 25.0 * kPointsPerMm;
+}
+
+void TQRImage::LoadPicture(const std::string& file) {
+  std::shared_ptr<const render::Picture> picture = platform::LoadPicture(file);
+  if (AutoSize) {
+    Size().widthPt = picture->Width();
+    Size().heightPt = picture->Height();
+  }
+  Picture = std::move(picture);
+  PictureFile = file;
+}
+
+void TQRImage::ClearPicture() {
+  Picture.reset();
+  PictureFile.clear();
 }
 
 }  // namespace virelo::engine

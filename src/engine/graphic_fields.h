@@ -1,10 +1,12 @@
 // Graphic fields: shapes, barcodes and pictures.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/printable.h"
 #include "platform/graphics.h"
+#include "render/picture.h"
 
 namespace virelo::engine {
 
@@ -54,7 +56,14 @@ class TQRImage : public TQRPrintable {
   bool Center = false;
   bool Stretch = false;
   bool AutoSize = false;
-  std::string PictureFile;  // the file the picture was loaded from; empty for none
+
+  // Loads the picture from a file (PlatformError when it cannot), keeping the
+  // previous one on failure; with AutoSize the field takes the picture's size.
+  void LoadPicture(const std::string& file);
+  void ClearPicture();
+
+  std::shared_ptr<const render::Picture> Picture;  // none when empty
+  std::string PictureFile;                         // the file it was loaded from
 };
 
 }  // namespace virelo::engine

@@ -1,11 +1,159 @@
 #include "engine/graphics_painter.h"
 
-namespace virelo::engine {
+#include <algorithm>
+#include <cmath>
 
-// Barcodes and pictures are drawn by their own painters once those exist;
-// until then they take their place in the band and print nothing.
-bool GraphicFieldPainter::Paint(const TQRPrintable&, const render::Rect&, std::vector<render::Op>&) {
+#include "engine/graphic_fields.h"
+#include "platform/encoding.h"
+#include "render/barcode.h"
+#include "render/picture.h"
+
+namespace virelo::engine {
+namespace {
+
+using render::Rect;
+
+// CharWidth counts screen pixels of the hosts' world (1/96 inch), as pen widths do.
+constexpr double kPointsPerPixel = 0.75;
+// Narrower modules than about one dot of a 300 dpi printer do not print.
+constexpr double kMinModulePt = 0.25;
+
+render::Symbology SymbologyOf(TBarType type) {
+  switch (type) {
+    case TBarType::btCode39: return render::Symbology::Code39;
+    case TBarType::btCode39wCheck: return render::Symbology::Code39Check;
+    case TBarType::btEAN13: return render::Symbology::Ean13;
+    case TBarType::btEAN8: return render::Symbology::Ean8;
+    case TBarType::btCode128: return render::Symbology::Code128;
+    case TBarType::btITF: return render::Symbology::Itf;
+    case TBarType::btITFwCheck: return render::Symbology::ItfCheck;
+    case TBarType::btPostnet: return render::Symbology::Postnet;
+    case TBarType::btUPCA: return render::Symbology::UpcA;
+  }
+  return render::Symbology::Code39;
+}
+
+void Clipped(const Rect& box, bool clip, std::vector<render::Op>& ops, auto&& draw) {
+  if (clip) ops.emplace_back(render::PushClip{box});
+  draw();
+  if (clip) ops.emplace_back(render::PopClip{});
+}
+
+}  // namespace
+
+bool GraphicFieldPainter::Paint(const TQRPrintable& field, const Rect& box, std::vector<render::Op>& ops) {
+  if (const auto* barcode = dynamic_cast<const TBarCode*>(&field)) {
+    PaintBarcode(*barcode, box, ops);
+    return true;
+  }
+  if (const auto* image = dynamic_cast<const TQRImage*>(&field)) {
+    PaintImage(*image, box, ops);
+    return true;
+  }
   return false;
+}
+
+render::FontId GraphicFieldPainter::FontOf(const platform::TFont& font, double size) {
+  render::FontRequest request;
+  request.family = platform::ToUtf8(font.Name);
+  request.size = size > 0 ? size : 10;
+  request.bold = font.Style & platform::fsBold;
+  request.italic = font.Style & platform::fsItalic;
+  return text_.Font(request);
+}
+
+// Bars on whole points when the box gives each module at least one, so every
+// bar of a kind has the same width on the page; centred, quiet zones included.
+// The ordinary bars take the box's height less what guard bars and digits need
+// below them, which grows with the module, not with the box.
+void GraphicFieldPainter::PaintBarcode(const TBarCode& barcode, Rect box, std::vector<render::Op>& ops) {
+  if (barcode.Text.empty()) return;
+  const render::Barcode symbol = render::EncodeBarcode(SymbologyOf(barcode.BarType), barcode.Text);
+  if (!symbol.Ok()) {
+    PaintCodeText(barcode, box, ops);
+    return;
+  }
+  if (barcode.AutoWidth) {
+    box.w = symbol.characters * barcode.CharWidth * kPointsPerPixel;
+    // The component sizes itself as it draws, and the layout reads the size back
+    // for its clipping; the field is the report's own, never a constant object.
+    const_cast<TBarCode&>(barcode).Size().widthPt = box.w;
+  }
+  if (box.w <= 0 || box.h <= 0) return;
+
+  const double exact = box.w / symbol.width;
+  const double module = exact >= 1 ? std::floor(exact) : std::max(exact, kMinModulePt);
+  const double left = box.x + (box.w - symbol.width * module) / 2;
+
+  double barsBottom = symbol.barHeight;
+  for (const Rect& r : symbol.bars) barsBottom = std::max(barsBottom, r.y + r.h);
+  bool digits = !symbol.texts.empty();
+  double below = ((digits ? symbol.height : barsBottom) - symbol.barHeight) * module;
+  if (digits && below > box.h / 2) {  // no room for the digits: the bars matter more
+    digits = false;
+    below = (barsBottom - symbol.barHeight) * module;
+  }
+  const bool squeezed = below > box.h / 2;
+  below = std::min(below, box.h / 2);
+  const double stretch = (box.h - below) / symbol.barHeight;
+  const auto y = [&](double v) {
+    return v <= symbol.barHeight ? box.y + v * stretch : box.y + box.h - below + (v - symbol.barHeight) * module;
+  };
+
+  const bool clip = squeezed || symbol.width * module > box.w + 1e-9;
+  Clipped(box, clip, ops, [&] {
+    render::Bars bars;
+    bars.rects.reserve(symbol.bars.size());
+    for (const Rect& r : symbol.bars) {
+      const double top = y(r.y);
+      bars.rects.push_back({left + r.x * module, top, r.w * module, y(r.y + r.h) - top});
+    }
+    ops.emplace_back(std::move(bars));
+    if (!digits) return;
+    for (const render::BarcodeText& t : symbol.texts) {
+      render::TextRun run = text_.ShapeLine(FontOf(barcode.Font(), t.size * module), t.utf8);
+      const double x = left + t.x * module;
+      run.x = t.align == render::BarcodeText::Align::Left    ? x
+              : t.align == render::BarcodeText::Align::Right ? x - run.width
+                                                             : x - run.width / 2;
+      run.baseline = y(t.baseline);
+      ops.emplace_back(std::move(run));
+    }
+  });
+}
+
+// A code its symbology cannot carry is printed as text in place of the bars,
+// so the page shows what was wrong.
+void GraphicFieldPainter::PaintCodeText(const TBarCode& barcode, const Rect& box, std::vector<render::Op>& ops) {
+  if (box.w <= 0 || box.h <= 0) return;
+  const platform::TFont& font = barcode.Font();
+  const render::FontId id = FontOf(font, font.Size);
+  const render::FontMetrics& metrics = text_.Metrics(id);
+  render::TextRun run = text_.ShapeLine(id, platform::ToUtf8(barcode.Text));
+  run.x = box.x + std::max(0.0, (box.w - run.width) / 2);
+  run.baseline = box.y + (box.h - metrics.LineHeight()) / 2 + metrics.ascent;
+  run.color = render::FromColorRef(font.Color);
+  run.underline = font.Style & platform::fsUnderline;
+  run.strikeOut = font.Style & platform::fsStrikeOut;
+  const bool clip = run.width > box.w || metrics.LineHeight() > box.h;
+  Clipped(box, clip, ops, [&] { ops.emplace_back(std::move(run)); });
+}
+
+// Stretch scales the picture to the field; Center centres it at its own size;
+// otherwise it sits at the field's top-left corner. Whatever reaches beyond the
+// field is cut off. AutoSize has already given the field the picture's size.
+void GraphicFieldPainter::PaintImage(const TQRImage& image, const Rect& box, std::vector<render::Op>& ops) {
+  if (!image.Picture || box.w <= 0 || box.h <= 0) return;
+  const double w = image.Picture->Width(), h = image.Picture->Height();
+  Rect at{box.x, box.y, w, h};
+  if (image.Stretch) {
+    at = box;
+  } else if (image.Center) {
+    at.x += (box.w - w) / 2;
+    at.y += (box.h - h) / 2;
+  }
+  const bool clip = !image.Stretch && (w > box.w || h > box.h);
+  Clipped(box, clip, ops, [&] { ops.emplace_back(render::Image{at, image.Picture}); });
 }
 
 }  // namespace virelo::engine

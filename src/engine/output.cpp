@@ -22,7 +22,7 @@ namespace {
 int Run(TQuickRep& report, render::Canvas& canvas, render::TextEngine& text, const std::string& what) {
   if (report.PassRunning()) return -1;
   render::StreamingSink sink(canvas);
-  GraphicFieldPainter graphics;
+  GraphicFieldPainter graphics(text);
   PageLayout layout(report, text, sink, &graphics);
   if (!RunGenerationPass(report, layout, platform::ReportClock())) return -1;
   if (!canvas.Finish()) throw platform::InOutError("Cannot write " + what + ": " + canvas.Error());

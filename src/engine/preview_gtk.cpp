@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -113,8 +114,12 @@ class PreviewWindow {
     gtk_entry_set_width_chars(GTK_ENTRY(entry_), 5);
     gtk_entry_set_alignment(GTK_ENTRY(entry_), 1.0);
     g_signal_connect(entry_, "activate", G_CALLBACK(+[](GtkEntry* e, gpointer s) {
-                       const int n = std::atoi(gtk_entry_get_text(e));
-                       static_cast<PreviewWindow*>(s)->GoTo(n - 1);
+                       auto* w = static_cast<PreviewWindow*>(s);
+                       // Anything but a number keeps the page and shows its number again.
+                       char* end = nullptr;
+                       const long n = std::strtol(gtk_entry_get_text(e), &end, 10);
+                       const bool number = end != gtk_entry_get_text(e) && *end == '\0';
+                       w->GoTo(number ? static_cast<int>(std::clamp<long>(n, 1, 1 << 30)) - 1 : w->current_);
                      }),
                      this);
     gtk_box_pack_start(GTK_BOX(bar), entry_, FALSE, FALSE, 2);
@@ -313,7 +318,7 @@ void Preview(TQuickRep& report) {
   }
   auto window = std::make_unique<PreviewWindow>(report);
   CollectingSink sink;
-  GraphicFieldPainter graphics;
+  GraphicFieldPainter graphics(window->Text());
   PageLayout layout(report, window->Text(), sink, &graphics);
   if (!RunGenerationPass(report, layout, platform::ReportClock())) return;
   window->Show(std::move(sink.pages));

@@ -117,6 +117,9 @@ void TQRep::FijarValor(TComponent& field, const char* value) {
     } else {
       barcode->Text.clear();
     }
+  } else if (auto* image = dynamic_cast<TQRImage*>(&field)) {
+    // A file that cannot be loaded throws, ending the pass or the call that gave the value.
+    present ? image->LoadPicture(value) : image->ClearPicture();
   }
 }
 

@@ -1,0 +1,40 @@
+// Barcode geometry: a code encoded into modules, ready to be fitted into a box.
+// zint does the encoding; what it would quietly change (padding a short
+// number, making an add-on of it, upper-casing) is refused here instead, so
+// a printed symbol always carries exactly the code it was given.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "render/display_list.h"
+
+namespace virelo::render {
+
+enum class Symbology { Code39, Code39Check, Ean13, Ean8, Code128, Itf, ItfCheck, Postnet, UpcA };
+
+// Human-readable digits under EAN and UPC bars.
+struct BarcodeText {
+  enum class Align { Center, Left, Right };
+  std::string utf8;
+  double x = 0, baseline = 0;  // modules from the symbol's top-left corner
+  double size = 0;             // font size in modules
+  Align align = Align::Center;
+};
+
+struct Barcode {
+  std::string error;  // why the code cannot be drawn; empty when it was encoded
+  int characters = 0;  // symbol characters, start/stop, check and shift characters included
+  // In modules, quiet zones included. barHeight is the height of the ordinary
+  // bars; guard bars and digits lie below it, down to height.
+  double width = 0, barHeight = 0, height = 0;
+  std::vector<Rect> bars;
+  std::vector<BarcodeText> texts;
+
+  bool Ok() const { return error.empty(); }
+};
+
+Barcode EncodeBarcode(Symbology symbology, std::string_view code);
+
+}  // namespace virelo::render

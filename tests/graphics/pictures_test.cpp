@@ -1,0 +1,293 @@
+// Pictures named by image values: where they land on the page, how they fail,
+// and that metafiles stay vector drawings. Every fixture is one inch square,
+// red with a blue top-left quarter, so position, size and orientation show in
+// a few pixels (the icon holds a 16 and a 64 pixel image of it).
+#include <gtest/gtest.h>
+#include <virelo/virelo.h>
+#include <virelo/virelo_ext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics_support.h"
+
+namespace virelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDpi = 150;
+constexpr double kFieldX = 10, kFieldY = 10;  // where field P lands on the page, in millimetres
+
+std::string Fixture(const std::string& name) { return (fs::path(VIRELO_PICTURES) / name).string(); }
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Definition(double w, double h, const std::string& clauses, const std::string& bandType = "DETALLE") {
+  return "PAPEL 100 70 MARGEN 5 5 5 5\n"
+         "BANDA DET " + bandType + " ALTO 50\n"
+         "  CAMPO P IMAGEN MARGEN 5 5 ANCHO " + std::to_string(w) + " ALTO " + std::to_string(h) + " " + clauses +
+         "\n";
+}
+
+int Band() { return FindBand("DET"); }
+int Item() { return FindItem(Band(), "P"); }
+
+void Load(const std::string& definition) {
+  const std::string path = WriteFile("report.rep", definition);
+  InitReport(path.c_str(), nullptr);
+  ASSERT_GE(Item(), 0);
+}
+
+std::string PngPath() { return (TestDir() / "page1.png").string(); }
+int ExportPng() { return VireloExportPng((TestDir() / "page%d.png").c_str(), kDpi); }
+
+struct Probe {
+  double x, y;  // millimetres from the field's top-left corner
+  Colour colour;
+};
+
+void ExpectColours(const Page& page, const std::vector<Probe>& probes, double bandOffset = 0) {
+  ASSERT_TRUE(page.Loaded());
+  for (const Probe& p : probes) {
+    const Colour seen = page.At(kFieldX + p.x, kFieldY + bandOffset + p.y);
+    EXPECT_EQ(seen, p.colour) << "at " << p.x << ", " << p.y << " mm: " << Name(seen) << ", not " << Name(p.colour);
+  }
+}
+
+struct Placement {
+  const char* name;
+  const char* file;     // a fixture
+  const char* copyAs;   // drawn from a copy of the fixture under this name, when set
+  const char* clauses;
+  double w, h;          // the field, in millimetres
+  std::vector<Probe> probes;
+};
+
+class PicturePlacement : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(PicturePlacement, LandsInItsField) {
+  const Placement& c = GetParam();
+  Messages messages;
+  std::string file = Fixture(c.file);
+  if (c.copyAs[0]) {
+    file = (TestDir() / c.copyAs).string();
+    fs::copy_file(Fixture(c.file), file, fs::copy_options::overwrite_existing);
+  }
+  Load(Definition(c.w, c.h, c.clauses));
+  AgrItem(Band(), Item(), file.c_str());
+  ASSERT_EQ(ExportPng(), 1);
+  EXPECT_TRUE(messages.All().empty());
+  ExpectColours(Page(PngPath(), kDpi), c.probes);
+}
+
+using C = Colour;
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PicturePlacement,
+    ::testing::Values(
+        // At its own size (96 pixels, one inch) in the top-left corner.
+        Placement{"bmp_top_left", "square.bmp", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {24.5, 3, C::Red}, {30, 30, C::White}, {3, 30, C::White}}},
+        // The icon's 64-pixel image, 16.9 mm.
+        Placement{"ico_largest_image", "square.ico", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {12, 12, C::Red}, {16.5, 16.5, C::Red}, {18, 18, C::White}}},
+        Placement{"wmf_natural_size", "square.wmf", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
+        Placement{"emf_natural_size", "square.emf", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
+        Placement{"upper_case_extension", "square.emf", "SQUARE.EMF", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}}},
+        // Centred: 7.3 mm of white on each side.
+        Placement{"wmf_centred", "square.wmf", "", "CENTRADO", 40, 40,
+                  {{3, 3, C::White}, {9, 9, C::Blue}, {30, 30, C::Red}, {37, 37, C::White}, {20, 3, C::White}}},
+        Placement{"bmp_centred_larger_than_field", "square.bmp", "", "CENTRADO", 10, 10,
+                  {{2, 2, C::Blue}, {8, 8, C::Red}, {-2, 5, C::White}, {12, 5, C::White}, {5, 12, C::White}}},
+        // Stretched on each axis on its own.
+        Placement{"emf_stretched", "square.emf", "", "AUTOAJUSTE", 60, 20,
+                  {{3, 3, C::Blue}, {28, 8, C::Blue}, {33, 3, C::Red}, {3, 13, C::Red}, {59, 19, C::Red},
+                   {62, 10, C::White}, {30, 22, C::White}}},
+        Placement{"bmp_stretched_smaller", "square.bmp", "", "AUTOAJUSTE", 10, 10,
+                  {{2, 2, C::Blue}, {8, 8, C::Red}, {12, 5, C::White}, {5, 12, C::White}}},
+        Placement{"ico_stretched", "square.ico", "", "AUTOAJUSTE", 40, 40,
+                  {{15, 15, C::Blue}, {35, 35, C::Red}}},
+        // Cut off at the field's edges.
+        Placement{"bmp_clipped", "square.bmp", "", "", 10, 10,
+                  {{3, 3, C::Blue}, {8, 8, C::Blue}, {12, 5, C::White}, {5, 12, C::White}}},
+        Placement{"wmf_clipped", "square.wmf", "", "", 20, 8,
+                  {{3, 3, C::Blue}, {16, 3, C::Red}, {16, 10, C::White}, {22, 3, C::White}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PictureAutoSize, FieldTakesThePictureSize) {
+  struct Case {
+    const char* file;
+    double mm;
+  };
+  for (const Case& c : {Case{"square.bmp", 25.4}, Case{"square.ico", 64 * 25.4 / 96}, Case{"square.wmf", 25.4},
+                        Case{"square.emf", 25.4}}) {
+    SCOPED_TRACE(c.file);
+    Load(Definition(10, 10, "AUTODIMENSION"));
+    AgrItem(Band(), Item(), Fixture(c.file).c_str());
+    ASSERT_EQ(ExportPng(), 1);
+    const auto size = DescribeItem("DET", "P")["size"];
+    EXPECT_NEAR(size["width"].get<double>(), c.mm, 0.01);
+    EXPECT_NEAR(size["height"].get<double>(), c.mm, 0.01);
+    ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Blue}, {c.mm - 1, c.mm - 1, C::Red}, {c.mm + 1, 5, C::White}});
+  }
+}
+
+// An open polyline is a line, not a filled shape.
+TEST(PictureWmf, PolylinesAreNotFilled) {
+  Load(Definition(40, 40, ""));
+  AgrItem(Band(), Item(), Fixture("lines.wmf").c_str());
+  ASSERT_EQ(ExportPng(), 1);
+  ExpectColours(Page(PngPath(), kDpi), {{12, 1, C::Blue}, {24.3, 12, C::Blue}, {18, 8, C::White}});
+}
+
+// A record without a value for the picture, or with an empty one, prints no picture.
+TEST(PictureValues, EmptyOrMissingValueLeavesTheFieldBlank) {
+  Load("PAPEL 100 200 MARGEN 5 5 5 5\n"
+       "BANDA DET DETALLE ALTO 40\n"
+       "  CAMPO P IMAGEN MARGEN 5 5 ANCHO 30 ALTO 30\n"
+       "  CAMPO T MARGEN 60 5 ANCHO 30 ALTO 5\n");
+  const int text = FindItem(Band(), "T");
+  AgrItem(Band(), Item(), Fixture("square.bmp").c_str());
+  AgrItem(Band(), text, "uno");
+  AgrItem(Band(), text, "dos");
+  AgrItem(Band(), Item(), "");
+  AgrItem(Band(), Item(), Fixture("square.bmp").c_str());
+  ASSERT_EQ(ExportPng(), 1);
+  const Page page(PngPath(), kDpi);
+  ExpectColours(page, {{3, 3, C::Blue}, {20, 20, C::Red}});
+  ExpectColours(page, {{3, 3, C::White}, {20, 20, C::White}}, 40);
+  ExpectColours(page, {{3, 3, C::White}, {20, 20, C::White}}, 80);
+  ExpectColours(page, {{3, 3, C::Blue}, {20, 20, C::Red}}, 120);
+}
+
+// A file rewritten under the same name between passes is read again, not taken from memory.
+TEST(PictureValues, ChangedFileIsReadAgain) {
+  const std::string file = (TestDir() / "p.bmp").string();
+  fs::copy_file(Fixture("square.bmp"), file);
+  Load(Definition(40, 40, ""));
+  AgrItem(Band(), Item(), file.c_str());
+  ASSERT_EQ(ExportPng(), 1);
+  ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Blue}});
+
+  // Same size, every pixel black.
+  std::string bytes = Bytes(file);
+  const std::size_t pixels = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(pixels), bytes.end(), '\0');
+  const auto written = fs::last_write_time(file);
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  fs::last_write_time(file, written + std::chrono::seconds(1));  // whatever the clock's resolution
+  ASSERT_EQ(ExportPng(), 1);
+  ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Dark}, {20, 20, C::Dark}});
+}
+
+// What a failing file leaves: a message naming the file, no pages, and a
+// report that prints again once the value is good.
+struct BadFile {
+  const char* name;
+  const char* file;                    // written into the test's folder
+  std::string (*contents)();           // nullptr: the file does not exist
+  const char* reason;                  // part of the message
+};
+
+std::string Half(const char* fixture) {
+  const std::string b = Bytes(Fixture(fixture));
+  return b.substr(0, b.size() / 2);
+}
+
+// The EMF's second record claims more bytes than the file holds.
+std::string OversizedEmfRecord() {
+  std::string b = Bytes(Fixture("square.emf"));
+  const std::size_t second = static_cast<unsigned char>(b[4]) | static_cast<unsigned char>(b[5]) << 8;
+  b[second + 4] = '\xF0', b[second + 5] = '\xFF', b[second + 6] = '\xFF', b[second + 7] = '\x0F';
+  return b;
+}
+
+class PictureFailure : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(PictureFailure, ReportsTheFileAndTheNextPassWorks) {
+  const BadFile& c = GetParam();
+  Messages messages;
+  const std::string bad = (TestDir() / c.file).string();
+  if (c.contents) std::ofstream(bad, std::ios::binary) << c.contents();
+  Load(Definition(40, 40, ""));
+  AgrItem(Band(), Item(), bad.c_str());
+  EXPECT_EQ(ExportPng(), -1);
+  ASSERT_EQ(messages.All().size(), 1u);
+  EXPECT_NE(messages.All()[0].find("\"" + bad + "\""), std::string::npos) << messages.All()[0];
+  EXPECT_NE(messages.All()[0].find(c.reason), std::string::npos) << messages.All()[0];
+  EXPECT_FALSE(fs::exists(PngPath()));
+
+  // The same records fail again; after NewRep a good value prints.
+  EXPECT_EQ(ExportPng(), -1);
+  NewRep();
+  AgrItem(Band(), Item(), Fixture("square.bmp").c_str());
+  ASSERT_EQ(ExportPng(), 1);
+  EXPECT_EQ(messages.All().size(), 2u);
+  ExpectColours(Page(PngPath(), kDpi), {{20, 20, C::Red}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureFailure,
+    ::testing::Values(
+        BadFile{"missing", "missing.bmp", nullptr, "No such file or directory"},
+        BadFile{"empty", "empty.wmf", [] { return std::string(); }, "the file is empty"},
+        BadFile{"truncated_bmp", "cut.bmp", [] { return Half("square.bmp"); }, "truncated"},
+        BadFile{"truncated_ico", "cut.ico", [] { return Half("square.ico"); }, "truncated"},
+        BadFile{"truncated_wmf", "cut.wmf", [] { return Half("square.wmf"); }, "truncated"},
+        BadFile{"truncated_emf", "cut.emf", [] { return Half("square.emf"); }, "truncated"},
+        BadFile{"emf_record_beyond_the_file", "record.emf", OversizedEmfRecord, "truncated"},
+        BadFile{"text_as_wmf", "text.wmf", [] { return std::string(200, 'x'); }, "not a Windows metafile"},
+        BadFile{"png_as_bmp", "png.bmp", [] { return Bytes(Fixture("square.png")); }, "not a Windows bitmap"},
+        BadFile{"bmp_as_ico", "bmp.ico", [] { return Bytes(Fixture("square.bmp")); }, "not an icon"},
+        BadFile{"other_extension", "square.png", [] { return Bytes(Fixture("square.png")); },
+                "unknown picture file extension (.png)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a band that is neither detail nor sub-detail the value is taken at once:
+// the failure ends that AgrItem call, and a later good value prints.
+TEST(PictureFailureAtOnce, EndsTheAgrItemCall) {
+  Messages messages;
+  // The title prints before the first detail record.
+  Load(Definition(40, 40, "", "TITULO") + "BANDA D DETALLE ALTO 5 CAMPO X\n");
+  AgrItem(FindBand("D"), 0, "x");
+  const std::string missing = (TestDir() / "missing.wmf").string();
+  AgrItem(Band(), Item(), missing.c_str());
+  ASSERT_EQ(messages.All().size(), 1u);
+  EXPECT_NE(messages.All()[0].find(missing), std::string::npos);
+  AgrItem(Band(), Item(), Fixture("square.wmf").c_str());
+  ASSERT_EQ(ExportPng(), 1);
+  EXPECT_EQ(messages.All().size(), 1u);
+  ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Blue}, {20, 20, C::Red}});
+}
+
+// pdfimages lists the raster images of a PDF: none for the metafiles, one for the bitmap.
+TEST(PicturePdf, MetafilesStayVector) {
+  struct Case {
+    const char* file;
+    std::size_t images;
+  };
+  for (const Case& c : {Case{"square.wmf", 0}, Case{"square.emf", 0}, Case{"square.bmp", 1}}) {
+    SCOPED_TRACE(c.file);
+    Load(Definition(40, 40, "AUTOAJUSTE"));
+    AgrItem(Band(), Item(), Fixture(c.file).c_str());
+    const std::string pdf = (TestDir() / "page.pdf").string();
+    ASSERT_EQ(VireloExportPdf(pdf.c_str()), 1);
+    const std::string list = CommandOutput("pdfimages -list '" + pdf + "'");
+    const std::size_t lines = std::count(list.begin(), list.end(), '\n');
+    ASSERT_GE(lines, 2u) << list;  // two heading lines
+    EXPECT_EQ(lines - 2, c.images) << list;
+  }
+}
+
+}  // namespace
+}  // namespace virelo::test
