@@ -54,12 +54,7 @@ bool GraphicFieldPainter::Paint(const TQRPrintable& field, const Rect& box, std:
 }
 
 render::FontId GraphicFieldPainter::FontOf(const platform::TFont& font, double size) {
-  render::FontRequest request;
-  request.family = platform::ToUtf8(font.Name);
-  request.size = size > 0 ? size : 10;
-  request.bold = font.Style & platform::fsBold;
-  request.italic = font.Style & platform::fsItalic;
-  return text_.Font(request);
+  return text_.Font(FontRequestFor(font, size));
 }
 
 // Bars on whole points when the box gives each module at least one, so every

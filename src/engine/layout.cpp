@@ -61,6 +61,15 @@ std::vector<std::string_view> Paragraphs(std::string_view text) {
 
 }  // namespace
 
+render::FontRequest FontRequestFor(const platform::TFont& font, double size) {
+  render::FontRequest request;
+  request.family = platform::ToUtf8(font.Name);
+  request.size = size > 0 ? size : 10;
+  request.bold = font.Style & platform::fsBold;
+  request.italic = font.Style & platform::fsItalic;
+  return request;
+}
+
 PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::PageSink& sink,
                        GraphicPainter* graphics)
     : report_(report), text_(text), sink_(sink), graphics_(graphics) {
@@ -79,12 +88,7 @@ render::FontId PageLayout::FontFor(const TQRCustomLabel& label) {
   const platform::TFont& font = label.Font();
   auto it = fonts_.find(&label);
   if (it != fonts_.end() && it->second.font == font) return it->second.id;
-  render::FontRequest request;
-  request.family = platform::ToUtf8(font.Name);
-  request.size = font.Size > 0 ? font.Size : 10;
-  request.bold = font.Style & platform::fsBold;
-  request.italic = font.Style & platform::fsItalic;
-  const render::FontId id = text_.Font(request);
+  const render::FontId id = text_.Font(FontRequestFor(font, font.Size));
   fonts_[&label] = {font, id};
   return id;
 }

@@ -29,6 +29,10 @@ namespace virelo::engine {
 class TQRShape;
 class TQRCustomLabel;
 
+// The face, size and style a field's font asks the text engine for; size in
+// points (a size of 0 or less falls back to 10).
+render::FontRequest FontRequestFor(const platform::TFont& font, double size);
+
 // Draws the graphic fields whose drawing lives outside the text layout.
 class GraphicPainter {
  public:
