@@ -14,7 +14,7 @@ build=${1:-$here/../build}
 runs=${RUNS:-5}
 sizes=${SIZES:-10000 100000}
 driver=$build/bench/virelo_render_driver
-peers=/work/shared/peer
+peers=${PEERS:-$(cd "$here/../.." && pwd)/shared/peer}  # the shared folder beside the project
 python=/usr/bin/python3
 
 [ -x "$driver" ] || { echo "render_compare: no $driver (ninja -C $build virelo_render_driver)" >&2; exit 1; }
