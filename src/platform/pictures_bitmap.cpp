@@ -14,14 +14,6 @@ namespace {
 
 constexpr double kPointsPerPixel = 0.75;  // bitmaps are drawn at 96 pixels an inch
 
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
-}
 
 // gdk-pixbuf draws what there is of a cut-off file without complaint; the
 // headers say how much there should be.

@@ -21,14 +21,6 @@
 namespace virelo::platform::pictures {
 namespace {
 
-std::uint32_t Le32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-std::uint16_t Le16(const std::string& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
-}
 std::int32_t LeI32(const std::string& b, std::size_t at) { return static_cast<std::int32_t>(Le32(b, at)); }
 
 class SvgPicture : public render::Picture {

@@ -42,9 +42,6 @@ std::string CommandOutput(const std::string& command) {
   return out;
 }
 
-Messages::Messages() { VireloSetMessageSink(&Messages::Sink, this); }
-Messages::~Messages() { VireloSetMessageSink(nullptr, nullptr); }
-void Messages::Sink(const char* text, void* context) { static_cast<Messages*>(context)->texts_.emplace_back(text); }
 
 nlohmann::json DescribeItem(const std::string& band, const std::string& item) {
   std::string text(static_cast<std::size_t>(std::max(0, VireloDescribeReport(nullptr, 0))) + 1, '\0');

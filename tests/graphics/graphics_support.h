@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../support/host_messages.h"
+
 namespace virelo::test {
 
 // A fresh, empty folder for the running test.
@@ -20,17 +22,6 @@ std::string WriteFile(const std::string& name, const std::string& contents);
 // The standard output of a shell command (standard error is dropped).
 std::string CommandOutput(const std::string& command);
 
-// Collects message-box texts through the host sink for the object's life.
-class Messages {
- public:
-  Messages();
-  ~Messages();
-  const std::vector<std::string>& All() const { return texts_; }
-
- private:
-  static void Sink(const char* text, void* context);
-  std::vector<std::string> texts_;
-};
 
 // One item of the active report as VireloDescribeReport gives it.
 nlohmann::json DescribeItem(const std::string& band, const std::string& item);

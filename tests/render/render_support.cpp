@@ -92,12 +92,6 @@ PngSize ReadPngSize(const std::filesystem::path& path) {
   return {be32(16), be32(20)};
 }
 
-Messages::Messages() { VireloSetMessageSink(&Messages::Sink, this); }
-Messages::~Messages() { VireloSetMessageSink(nullptr, nullptr); }
-
-void Messages::Sink(const char* text, void* context) {
-  static_cast<Messages*>(context)->texts_.emplace_back(text ? text : "");
-}
 
 std::filesystem::path TestDir() {
   static std::string cleared;  // the test whose directory was emptied already

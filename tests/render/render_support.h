@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/host_messages.h"
+
 namespace virelo::test {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
@@ -46,17 +48,6 @@ struct PngSize {
 };
 PngSize ReadPngSize(const std::filesystem::path& path);
 
-// Collects message-box texts through the host sink for the object's life.
-class Messages {
- public:
-  Messages();
-  ~Messages();
-  const std::vector<std::string>& All() const { return texts_; }
-
- private:
-  static void Sink(const char* text, void* context);
-  std::vector<std::string> texts_;
-};
 
 // A fresh, empty output directory for the running test.
 std::filesystem::path TestDir();
