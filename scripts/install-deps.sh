@@ -29,4 +29,5 @@ fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# Recommended packages come too: the toolkits lean on some of them at run time.
+$SUDO apt-get install -y -qq "${missing[@]}"
