@@ -20,10 +20,7 @@ fi
 trap 'xvfb_stop; cupsd_stop' EXIT
 trap 'exit 1' INT TERM
 cupsd_start || exit 1
-cupsd_add_printer CAJA "Caja principal (tickets)" || exit 1
-cupsd_add_printer OFICINA_HP "HP LaserJet de oficina" || exit 1
-cupsd_add_printer Zebra_Etiquetas "Zebra de etiquetas" || exit 1
-cupsd_set_default Zebra_Etiquetas || exit 1
+cupsd_add_test_printers || exit 1
 if [ $x11 = 1 ]; then
   xvfb_start || exit 1
   # No session bus, settings daemon or accessibility bus under test; none

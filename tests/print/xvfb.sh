@@ -5,6 +5,8 @@
 # The server picks a free display number itself (-displayfd), so tests that
 # run at the same time never meet; xvfb_stop kills it by PID.
 
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/../support/processes.sh"
+
 xvfb_usable() {
   local tool
   for tool in Xvfb xdpyinfo; do
@@ -51,14 +53,7 @@ xvfb_start() {
 
 xvfb_stop() {
   if [ -n "${XVFB_PID:-}" ]; then
-    kill "$XVFB_PID" 2>/dev/null
-    local i=0
-    while kill -0 "$XVFB_PID" 2>/dev/null && [ $i -lt 100 ]; do
-      sleep 0.05
-      i=$((i + 1))
-    done
-    kill -0 "$XVFB_PID" 2>/dev/null && kill -9 "$XVFB_PID"
-    wait "$XVFB_PID" 2>/dev/null
+    stop_pid "$XVFB_PID"
     unset XVFB_PID
   fi
   if [ -n "${XVFB_WATCHDOG_PID:-}" ]; then

@@ -15,9 +15,6 @@ trap cupsd_stop EXIT
 trap 'exit 1' INT TERM
 cupsd_start || exit 1
 # The names printer_host.c expects, in the order the server lists them.
-cupsd_add_printer CAJA "Caja principal (tickets)" || exit 1
-cupsd_add_printer OFICINA_HP "HP LaserJet de oficina" || exit 1
-cupsd_add_printer Zebra_Etiquetas "Zebra de etiquetas" || exit 1
-cupsd_set_default Zebra_Etiquetas || exit 1
+cupsd_add_test_printers || exit 1
 
 "$host" "$mode"

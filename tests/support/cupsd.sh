@@ -9,6 +9,7 @@
 # CUPSD_PID; cupsd_stop kills it by PID and removes the directory.
 
 CUPSD_SUPPORT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$CUPSD_SUPPORT_DIR/processes.sh"
 
 # Says on stdout why the server cannot run here; false then.
 cupsd_usable() {
@@ -118,16 +119,18 @@ cupsd_set_default() {
   lpadmin -d "$1" >/dev/null 2>"$CUPSD_DIR/log/lpadmin.err" || { cat "$CUPSD_DIR/log/lpadmin.err" >&2; return 1; }
 }
 
+# The three printers the print tests expect, in the order the server lists
+# them; the default is not the first one.
+cupsd_add_test_printers() {
+  cupsd_add_printer CAJA "Caja principal (tickets)" &&
+    cupsd_add_printer OFICINA_HP "HP LaserJet de oficina" &&
+    cupsd_add_printer Zebra_Etiquetas "Zebra de etiquetas" &&
+    cupsd_set_default Zebra_Etiquetas
+}
+
 cupsd_stop() {
   if [ -n "${CUPSD_PID:-}" ]; then
-    kill "$CUPSD_PID" 2>/dev/null
-    local i=0
-    while kill -0 "$CUPSD_PID" 2>/dev/null && [ $i -lt 100 ]; do
-      sleep 0.05
-      i=$((i + 1))
-    done
-    kill -0 "$CUPSD_PID" 2>/dev/null && kill -9 "$CUPSD_PID"
-    wait "$CUPSD_PID" 2>/dev/null
+    stop_pid "$CUPSD_PID"
     unset CUPSD_PID
   fi
   if [ -n "${CUPSD_WATCHDOG_PID:-}" ]; then
