@@ -87,7 +87,9 @@ std::string DefinitionFile() {
   return path.string();
 }
 
-void BM_AgrItem(benchmark::State& state) {
+// A new report of the benchmark definition through the exports; its detail
+// band's number, or -1 (the benchmark is then marked skipped).
+int32_t StartReport(benchmark::State& state) {
   VireloSetMessageSink(IgnoreMessage, nullptr);
   const std::string file = DefinitionFile();
   InitReport(file.c_str(), "bench");
@@ -95,8 +97,14 @@ void BM_AgrItem(benchmark::State& state) {
   const int32_t det = FindBand("DET");
   if (det < 0 || ItemCount(det) != kPerRecord) {
     state.SkipWithError("the definition did not give a detail band of 3 items");
-    return;
+    return -1;
   }
+  return det;
+}
+
+void BM_AgrItem(benchmark::State& state) {
+  const int32_t det = StartReport(state);
+  if (det < 0) return;
   const auto& values = Values();
 
   long allocations = 0, reallocations = 0;
@@ -123,15 +131,8 @@ BENCHMARK(BM_AgrItem)->Unit(benchmark::kMillisecond);
 // NewRep between them, as a till prints receipts: the block never grows, so
 // this is the cost of storing alone, without the system's page handling.
 void BM_AgrItemWithinOneStep(benchmark::State& state) {
-  VireloSetMessageSink(IgnoreMessage, nullptr);
-  const std::string file = DefinitionFile();
-  InitReport(file.c_str(), "bench");
-  std::filesystem::remove(file);
-  const int32_t det = FindBand("DET");
-  if (det < 0 || ItemCount(det) != kPerRecord) {
-    state.SkipWithError("the definition did not give a detail band of 3 items");
-    return;
-  }
+  const int32_t det = StartReport(state);
+  if (det < 0) return;
   const auto& values = Values();
   constexpr int kRun = 128 * kPerRecord;
   AgrItem(det, 0, values[0].c_str());  // the one step, allocated once
