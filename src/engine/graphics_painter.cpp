@@ -148,7 +148,12 @@ void GraphicFieldPainter::PaintImage(const TQRImage& image, const Rect& box, std
     at.y += (box.h - h) / 2;
   }
   const bool clip = !image.Stretch && (w > box.w || h > box.h);
-  Clipped(box, clip, ops, [&] { ops.emplace_back(render::Image{at, image.Picture}); });
+  Clipped(box, clip, ops, [&] {
+    render::Image op;
+    op.rect = at;
+    op.picture = image.Picture;
+    ops.emplace_back(std::move(op));
+  });
 }
 
 }  // namespace virelo::engine

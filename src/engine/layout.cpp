@@ -28,6 +28,8 @@ void Offset(Op& op, double dx, double dy) {
           o.rect.x += dx, o.rect.y += dy;
         } else if constexpr (std::is_same_v<T, render::Bars>) {
           for (Rect& r : o.rects) r.x += dx, r.y += dy;
+        } else if constexpr (std::is_same_v<T, render::Path>) {
+          for (render::Point& p : o.points) p.x += dx, p.y += dy;
         }
       },
       op);

@@ -20,6 +20,7 @@ void Replay(const DisplayPage& page, Canvas& canvas) {
                    [&](const Line& l) { canvas.DrawLine(l); },
                    [&](const Box& b) { canvas.DrawBox(b); },
                    [&](const Bars& b) { canvas.DrawBars(b); },
+                   [&](const Path& p) { canvas.DrawPath(p); },
                    [&](const Image& i) { canvas.DrawImage(i); },
                    [&](const struct PushClip& c) { canvas.PushClip(c.rect); },
                    [&](const struct PopClip&) { canvas.PopClip(); },

@@ -26,6 +26,7 @@ class Canvas {
   virtual void DrawLine(const Line& line) = 0;
   virtual void DrawBox(const Box& box) = 0;
   virtual void DrawBars(const Bars& bars) = 0;
+  virtual void DrawPath(const Path& path) = 0;
   virtual void DrawImage(const Image& image) = 0;
   virtual void PushClip(const Rect& rect) = 0;
   virtual void PopClip() = 0;

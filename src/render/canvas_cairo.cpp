@@ -64,7 +64,7 @@ void CairoCanvas::DrawText(const TextRun& run) {
     std::vector<cairo_text_cluster_t> clusters(run.glyphs.size());
     std::size_t byte = 0;
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      glyphs[i] = {run.glyphs[i].index, run.x + run.glyphs[i].x, run.baseline};
+      glyphs[i] = {run.glyphs[i].id, run.x + run.glyphs[i].x, run.baseline};
       const std::size_t start = byte;
       NextCodepoint(run.utf8, byte);
       clusters[i] = {static_cast<int>(byte - start), 1};
@@ -126,6 +126,34 @@ void CairoCanvas::DrawBars(const Bars& bars) {
   for (const Rect& r : bars.rects) cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
   cairo_fill(cr_);
   CheckCairo("drawing a barcode");
+}
+
+void CairoCanvas::DrawPath(const Path& path) {
+  cairo_new_path(cr_);
+  std::size_t p = 0;
+  for (const Path::Verb verb : path.verbs) {
+    switch (verb) {
+      case Path::Verb::Move: cairo_move_to(cr_, path.points[p].x, path.points[p].y), p += 1; break;
+      case Path::Verb::Line: cairo_line_to(cr_, path.points[p].x, path.points[p].y), p += 1; break;
+      case Path::Verb::Curve:
+        cairo_curve_to(cr_, path.points[p].x, path.points[p].y, path.points[p + 1].x, path.points[p + 1].y,
+                       path.points[p + 2].x, path.points[p + 2].y);
+        p += 3;
+        break;
+      case Path::Verb::Close: cairo_close_path(cr_); break;
+    }
+  }
+  cairo_set_fill_rule(cr_, path.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+  if (path.filled) {
+    SetColor(cr_, path.fill);
+    path.stroked ? cairo_fill_preserve(cr_) : cairo_fill(cr_);
+  }
+  if (path.stroked) {
+    SetStroke(cr_, path.stroke);
+    cairo_stroke(cr_);
+  }
+  cairo_new_path(cr_);
+  CheckCairo("drawing a path");
 }
 
 void CairoCanvas::DrawImage(const Image& image) {

@@ -16,6 +16,7 @@ class CairoCanvas : public Canvas {
   void DrawLine(const Line& line) override;
   void DrawBox(const Box& box) override;
   void DrawBars(const Bars& bars) override;
+  void DrawPath(const Path& path) override;
   void DrawImage(const Image& image) override;
   void PushClip(const Rect& rect) override;
   void PopClip() override;

@@ -25,25 +25,41 @@ struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
-// Index into the document's font table (see TextEngine).
+// A sized font of the document's text engine (family, size, style).
 using FontId = std::uint32_t;
+// A face of a font file: the run's own face, or a fallback face for
+// characters the requested font lacks (see TextEngine::Face).
+using FaceId = std::uint32_t;
 
+// One shaped glyph. Positions are in points from the run's origin; they are
+// the very positions the layout measured, so every backend draws the line
+// exactly as wide as the line breaker accepted it.
 struct Glyph {
-  std::uint32_t index;
-  double x;  // from the run's origin
+  std::uint32_t id = 0;       // glyph index in its face
+  std::uint32_t cluster = 0;  // byte offset in the run's utf8 where its characters start
+  double x = 0;               // pen position, kerning included
+  double dy = 0;              // downward offset from the baseline (marks)
+  double advance = 0;
 };
 
-// One line of text in one font. Simple runs carry their glyphs, shaped once
-// at layout time; the others (fallback fonts, complex scripts) carry only
-// their text and are shaped when drawn.
+// Consecutive glyphs [begin, end) drawn from one face.
+struct GlyphSpan {
+  FaceId face = 0;
+  std::uint32_t begin = 0, end = 0;
+};
+
+// One line of text, shaped once at layout time: every run carries its
+// glyphs, split into spans by face; no backend shapes at draw time.
 struct TextRun {
-  FontId font;
-  double x, baseline;
-  double width;
+  FontId font = 0;
+  double size = 0;  // points
+  double x = 0, baseline = 0;
+  double width = 0;
   Rgb color;
   bool underline = false, strikeOut = false;
-  std::string utf8;
-  std::vector<Glyph> glyphs;  // empty: shape utf8 when drawing
+  std::string utf8;  // the characters, for extractable text
+  std::vector<Glyph> glyphs;
+  std::vector<GlyphSpan> spans;  // cover glyphs in order
 };
 
 enum class Dash : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot };
@@ -74,10 +90,31 @@ struct Bars {
   Rgb color;
 };
 
-// A picture, already decoded; drawn scaled into its rectangle.
+// A vector path (metafile drawings): filled first, then stroked.
+struct Point {
+  double x = 0, y = 0;
+};
+struct Path {
+  enum class Verb : std::uint8_t { Move, Line, Curve, Close };  // Curve takes three points (two controls, end)
+  std::vector<Verb> verbs;
+  std::vector<Point> points;
+  bool evenOdd = false;  // fill rule; false is non-zero winding
+  bool stroked = false;
+  Stroke stroke;
+  bool filled = false;
+  Rgb fill;
+};
+
+// A bitmap drawn scaled into its rectangle. Pixels are straight (not
+// premultiplied) RGBA, top row first; the buffer is shared by every use of
+// the picture, and its address identifies it (a PDF embeds it once).
 class Picture;
 struct Image {
   Rect rect;
+  int width = 0, height = 0;  // pixels
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  bool opaque = true;  // every alpha is 255
+  // Until pictures are plain data: a picture that draws itself.
   std::shared_ptr<const Picture> picture;
 };
 
@@ -87,7 +124,7 @@ struct PushClip {
 };
 struct PopClip {};
 
-using Op = std::variant<TextRun, Line, Box, Bars, Image, PushClip, PopClip>;
+using Op = std::variant<TextRun, Line, Box, Bars, Path, Image, PushClip, PopClip>;
 
 struct DisplayPage {
   int number = 1;  // from 1

@@ -144,12 +144,14 @@ bool NeedsShaping(std::uint32_t cp) {
 
 TextRun TextEngine::ShapeLine(FontId font, std::string_view utf8) {
   TextRun run{};
-  run.font = font;
-  run.utf8.assign(utf8);
   Face& face = *faces_.at(font);
+  run.font = font;
+  run.size = face.request.size;
+  run.utf8.assign(utf8);
   run.glyphs.reserve(utf8.size());
   double x = 0;
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
     const std::uint32_t cp = NextCodepoint(utf8, i);
     const GlyphInfo& info = NeedsShaping(cp) ? GlyphInfo{} : Lookup(face, cp);
     if (info.glyph == 0) {
@@ -157,10 +159,11 @@ TextRun TextEngine::ShapeLine(FontId font, std::string_view utf8) {
       run.width = PangoWidth(font, utf8);
       return run;
     }
-    run.glyphs.push_back({info.glyph, x});
+    run.glyphs.push_back({info.glyph, static_cast<std::uint32_t>(start), x, 0, info.advance});
     x += info.advance;
   }
   run.width = x;
+  if (!run.glyphs.empty()) run.spans.push_back({font, 0, static_cast<std::uint32_t>(run.glyphs.size())});
   return run;
 }
 
