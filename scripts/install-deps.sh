@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd
-  libgtk-3-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
+  libgtk-3-dev libcairo2-dev libharfbuzz-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core adwaita-icon-theme
   libcli11-dev nlohmann-json3-dev
   xvfb xauth x11-utils

@@ -102,28 +102,24 @@ void PageLayout::BuildLabel(const TQRCustomLabel& label, PrintContext& context, 
   const platform::TFont& tfont = label.Font();
 
   std::string text = label.PrintText(context);
-  std::vector<std::string> lines;
+  std::vector<render::TextRun> runs;
   if (text.empty()) {
-    for (const std::string& line : label.Lines().Lines()) lines.push_back(platform::ToUtf8(line));
+    for (const std::string& line : label.Lines().Lines()) runs.push_back(text_.ShapeLine(font, platform::ToUtf8(line)));
   } else {
     const std::string utf8 = platform::ToUtf8(text);
     for (std::string_view paragraph : Paragraphs(utf8)) {
-      if (label.WordWrap && !label.AutoSize && size.widthPt > 0 && text_.Width(font, paragraph) > size.widthPt) {
-        for (std::string& line : text_.Wrap(font, paragraph, size.widthPt)) lines.push_back(std::move(line));
+      render::TextRun run = text_.ShapeLine(font, paragraph);
+      if (label.WordWrap && !label.AutoSize && size.widthPt > 0 && run.width > size.widthPt) {
+        for (render::TextRun& line : text_.Wrap(font, paragraph, size.widthPt)) runs.push_back(std::move(line));
       } else {
-        lines.emplace_back(paragraph);
+        runs.push_back(std::move(run));
       }
     }
   }
 
   double left = size.leftPt, width = size.widthPt;
-  std::vector<render::TextRun> runs;
-  runs.reserve(lines.size());
   double widest = 0;
-  for (const std::string& line : lines) {
-    runs.push_back(text_.ShapeLine(font, line));
-    widest = std::max(widest, runs.back().width);
-  }
+  for (const render::TextRun& run : runs) widest = std::max(widest, run.width);
   if (label.AutoSize && widest > width) {
     if (label.Alignment == TAlignment::taRightJustify) {
       left -= widest - width;

@@ -1,7 +1,8 @@
 #include "render/canvas_cairo.h"
 
+#include <cairo-ft.h>
 #include <cairo.h>
-#include <pango/pangocairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <vector>
 
@@ -55,36 +56,51 @@ bool CairoCanvas::CheckCairo(const char* what) {
   return false;
 }
 
+CairoCanvas::~CairoCanvas() {
+  for (cairo_font_face_t* face : faces_) {
+    if (face) cairo_font_face_destroy(face);
+  }
+  if (options_) cairo_font_options_destroy(options_);
+}
+
+// cairo opens the face's file itself; the glyph ids are the engine's.
+cairo_font_face_t* CairoCanvas::FontFace(FaceId id) {
+  if (id < faces_.size() && faces_[id]) return faces_[id];
+  if (id >= faces_.size()) faces_.resize(id + 1, nullptr);
+  const FaceInfo& info = text_.Face(id);
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(info.path.c_str()));
+  FcPatternAddInteger(pattern, FC_INDEX, static_cast<int>(info.index));
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(pattern);
+  FcPatternDestroy(pattern);
+  unsigned synthesize = 0;
+  if (info.syntheticBold) synthesize |= CAIRO_FT_SYNTHESIZE_BOLD;
+  if (info.syntheticItalic) synthesize |= CAIRO_FT_SYNTHESIZE_OBLIQUE;
+  if (synthesize) cairo_ft_font_face_set_synthesize(face, synthesize);
+  return faces_[id] = face;
+}
+
 void CairoCanvas::DrawText(const TextRun& run) {
   SetColor(cr_, run.color);
-  if (!run.glyphs.empty()) {
-    // Shaped at layout time: one glyph per character, so the clusters map
-    // each character to its glyph and the text stays extractable.
-    std::vector<cairo_glyph_t> glyphs(run.glyphs.size());
-    std::vector<cairo_text_cluster_t> clusters(run.glyphs.size());
-    std::size_t byte = 0;
-    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-      glyphs[i] = {run.glyphs[i].id, run.x + run.glyphs[i].x, run.baseline};
-      const std::size_t start = byte;
-      NextCodepoint(run.utf8, byte);
-      clusters[i] = {static_cast<int>(byte - start), 1};
+  if (!options_) {
+    // Glyphs stay where the layout put them: no hinting moves them.
+    options_ = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options_, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options_, CAIRO_HINT_STYLE_NONE);
+  }
+  cairo_set_font_options(cr_, options_);
+  std::vector<cairo_glyph_t> glyphs;
+  for (const GlyphSpan& span : run.spans) {
+    glyphs.clear();
+    for (std::uint32_t i = span.begin; i < span.end; ++i) {
+      const Glyph& g = run.glyphs[i];
+      glyphs.push_back({g.id, run.x + g.x, run.baseline + g.dy});
     }
-    cairo_set_scaled_font(cr_, text_.ScaledFont(run.font));
-    cairo_show_text_glyphs(cr_, run.utf8.data(), static_cast<int>(run.utf8.size()), glyphs.data(),
-                           static_cast<int>(glyphs.size()), clusters.data(), static_cast<int>(clusters.size()),
-                           static_cast<cairo_text_cluster_flags_t>(0));
-  } else if (!run.utf8.empty()) {
-    PangoLayout* layout = pango_layout_new(text_.Context());
-    pango_layout_set_font_description(layout, text_.Description(run.font));
-    pango_layout_set_text(layout, run.utf8.data(), static_cast<int>(run.utf8.size()));
-    const int baseline = pango_layout_get_baseline(layout);
-    cairo_move_to(cr_, run.x, run.baseline - baseline / double(PANGO_SCALE));
-    pango_cairo_show_layout(cr_, layout);
-    g_object_unref(layout);
+    cairo_set_font_face(cr_, FontFace(span.face));
+    cairo_set_font_size(cr_, run.size);
+    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
   }
-  if (run.underline || run.strikeOut) {
-    Decorate(cr_, run, pango_font_description_get_size(text_.Description(run.font)) / double(PANGO_SCALE));
-  }
+  if (run.underline || run.strikeOut) Decorate(cr_, run, run.size);
   CheckCairo("drawing text");
 }
 

@@ -4,13 +4,20 @@
 
 #include "render/canvas.h"
 
+#include <vector>
+
 typedef struct _cairo cairo_t;
+typedef struct _cairo_font_face cairo_font_face_t;
+typedef struct _cairo_font_options cairo_font_options_t;
 
 namespace virelo::render {
 
 class CairoCanvas : public Canvas {
  public:
   explicit CairoCanvas(TextEngine& text) : text_(text) {}
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
 
   void DrawText(const TextRun& run) override;
   void DrawLine(const Line& line) override;
@@ -27,6 +34,11 @@ class CairoCanvas : public Canvas {
   TextEngine& text_;
   // Records a cairo failure of the context; true while all is well.
   bool CheckCairo(const char* what);
+
+ private:
+  cairo_font_face_t* FontFace(FaceId face);
+  std::vector<cairo_font_face_t*> faces_;  // by face id, made on first use
+  cairo_font_options_t* options_ = nullptr;
 };
 
 }  // namespace virelo::render

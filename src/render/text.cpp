@@ -1,27 +1,464 @@
 #include "render/text.h"
 
+#include <hb-ot.h>
 #include <hb.h>
-#include <pango/pangocairo.h>
 
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <stdexcept>
+#include <unordered_map>
+
+#include "render/font_source.h"
 
 namespace virelo::render {
+namespace {
 
-struct TextEngine::Face {
-  FontRequest request;
-  PangoFontDescription* description = nullptr;
-  PangoFont* font = nullptr;
-  hb_font_t* hb = nullptr;  // owned by the font
-  double scale = 1;         // hb units per point
-  FontMetrics metrics;
-  std::array<GlyphInfo, 256> latin{};
-  std::unordered_map<std::uint32_t, GlyphInfo> others;
+// Standard ligatures are left out: report text is set letter by letter, and
+// the cached path, which knows no ligatures, must agree with full shaping.
+constexpr hb_feature_t kFeatures[] = {
+    {HB_TAG('l', 'i', 'g', 'a'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+    {HB_TAG('c', 'l', 'i', 'g'), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END},
+};
+constexpr unsigned kFeatureCount = sizeof kFeatures / sizeof kFeatures[0];
 
-  ~Face() {
-    if (font) g_object_unref(font);
-    if (description) pango_font_description_free(description);
+// Characters whose glyph and advance do not depend on their neighbours
+// (other than by pair kerning) in the scripts reports are written in.
+bool Simple(std::uint32_t cp) {
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return false;  // controls
+  if (cp == 0xAD) return false;                              // soft hyphen: invisible
+  if (cp >= 0x0300 && cp <= 0x036F) return false;            // combining marks
+  return cp < 0x0590;                                        // Hebrew and the scripts after it shape in full
+}
+
+bool Control(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0); }
+
+std::int32_t Be16(hb_blob_t* blob, unsigned at) {
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  if (at + 2 > length) return 0;
+  return static_cast<std::int16_t>((static_cast<unsigned char>(data[at]) << 8) | static_cast<unsigned char>(data[at + 1]));
+}
+
+std::uint32_t Be32(hb_blob_t* blob, unsigned at) {
+  unsigned length = 0;
+  const char* data = hb_blob_get_data(blob, &length);
+  if (at + 4 > length) return 0;
+  std::uint32_t v = 0;
+  for (unsigned i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(data[at + i]);
+  return v;
+}
+
+std::string NameOf(hb_face_t* face, hb_ot_name_id_t id) {
+  unsigned length = 0;
+  length = hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &length, nullptr);
+  if (length == 0) return {};
+  std::string name(length + 1, '\0');
+  unsigned size = length + 1;
+  hb_ot_name_get_utf8(face, id, HB_LANGUAGE_INVALID, &size, name.data());
+  name.resize(size);
+  return name;
+}
+
+struct CachedGlyph {
+  std::uint32_t glyph = 0;  // 0: not in the face
+  std::int32_t advance = 0; // font units
+  bool known = false;
+};
+
+// Pair kerning in font units; kUnknown until asked, kComplex when the pair
+// does more than move the second glyph (the line is then shaped in full).
+constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
+constexpr float kComplex = std::numeric_limits<float>::infinity();
+
+struct FaceEntry {
+  FaceInfo info;
+  hb_font_t* font = nullptr;  // unscaled: positions come in font units
+  std::array<CachedGlyph, 256> latin{};
+  std::unordered_map<std::uint32_t, CachedGlyph> others;
+  std::vector<float> latinKerning;  // 256 × 256, filled on demand
+  std::unordered_map<std::uint64_t, float> otherKerning;
+
+  ~FaceEntry() {
+    if (font) hb_font_destroy(font);
+    if (info.face) hb_face_destroy(info.face);
   }
 };
+
+struct SizedFont {
+  FontRequest request;
+  FaceId face = 0;
+  double scale = 0;  // points per font unit of the face
+  FontMetrics metrics;
+  std::unordered_map<std::uint32_t, FaceId> fallback;  // characters the face lacks
+};
+
+constexpr FaceId kNoFace = std::numeric_limits<FaceId>::max();
+
+}  // namespace
+
+struct TextEngine::Impl {
+  Shaping shaping;
+  std::unique_ptr<FontSource> source;
+  std::vector<std::unique_ptr<FaceEntry>> faces;
+  std::map<std::pair<std::string, unsigned>, FaceId> faceByFile;
+  std::vector<SizedFont> fonts;
+  hb_buffer_t* buffer = hb_buffer_create();
+  hb_language_t language = hb_language_from_string("es", -1);  // fixed, never the process's locale
+
+  ~Impl() { hb_buffer_destroy(buffer); }
+
+  FaceId LoadFace(const FontFile& file);
+  const CachedGlyph& GlyphOf(FaceEntry& face, std::uint32_t cp);
+  float Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b);
+  bool ShapeCached(const SizedFont& font, std::string_view utf8, TextRun* run, double* width);
+  void ShapeFull(SizedFont& font, std::string_view utf8, TextRun& run);
+  FaceId FaceFor(SizedFont& font, std::uint32_t cp);
+};
+
+FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
+  const auto key = std::make_pair(file.path, file.index);
+  if (auto it = faceByFile.find(key); it != faceByFile.end()) {
+    FaceInfo& info = faces[it->second]->info;
+    info.syntheticBold |= file.syntheticBold;
+    info.syntheticItalic |= file.syntheticItalic;
+    return it->second;
+  }
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.path.c_str());
+  if (!blob) throw std::runtime_error("Cannot read the font file " + file.path);
+  hb_face_t* hbFace = hb_face_create(blob, file.index);
+  hb_blob_destroy(blob);
+  if (hb_face_get_glyph_count(hbFace) == 0) {
+    hb_face_destroy(hbFace);
+    throw std::runtime_error("The font file " + file.path + " holds no usable face");
+  }
+  auto entry = std::make_unique<FaceEntry>();
+  FaceInfo& info = entry->info;
+  info.path = file.path;
+  info.index = file.index;
+  info.face = hbFace;
+  info.syntheticBold = file.syntheticBold;
+  info.syntheticItalic = file.syntheticItalic;
+  info.family = NameOf(hbFace, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
+  if (info.family.empty()) info.family = NameOf(hbFace, HB_OT_NAME_ID_FONT_FAMILY);
+  info.style = NameOf(hbFace, HB_OT_NAME_ID_FONT_SUBFAMILY);
+  info.postscriptName = NameOf(hbFace, HB_OT_NAME_ID_POSTSCRIPT_NAME);
+  info.unitsPerEm = hb_face_get_upem(hbFace);
+
+  entry->font = hb_font_create(hbFace);
+  hb_font_t* font = entry->font;
+  hb_position_t v = 0;
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v)) info.ascender = v;
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &v)) info.descender = v;
+  if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_CAP_HEIGHT, &v)) info.capHeight = v;
+  if (info.capHeight == 0) info.capHeight = info.ascender;
+  hb_blob_t* head = hb_face_reference_table(hbFace, HB_TAG('h', 'e', 'a', 'd'));
+  info.xMin = Be16(head, 36), info.yMin = Be16(head, 38), info.xMax = Be16(head, 40), info.yMax = Be16(head, 42);
+  hb_blob_destroy(head);
+  hb_blob_t* post = hb_face_reference_table(hbFace, HB_TAG('p', 'o', 's', 't'));
+  info.italicAngle = static_cast<std::int32_t>(Be32(post, 4)) / 65536.0;
+  info.fixedPitch = Be32(post, 12) != 0;
+  hb_blob_destroy(post);
+  hb_blob_t* os2 = hb_face_reference_table(hbFace, HB_TAG('O', 'S', '/', '2'));
+  const int familyClass = (Be16(os2, 30) >> 8) & 0xFF;
+  info.serif = (familyClass >= 1 && familyClass <= 7) || familyClass == 10;
+  hb_blob_destroy(os2);
+
+  faces.push_back(std::move(entry));
+  const auto id = static_cast<FaceId>(faces.size() - 1);
+  faceByFile.emplace(key, id);
+  return id;
+}
+
+const CachedGlyph& TextEngine::Impl::GlyphOf(FaceEntry& face, std::uint32_t cp) {
+  CachedGlyph& g = cp < 256 ? face.latin[cp] : face.others[cp];
+  if (!g.known) {
+    g.known = true;
+    hb_codepoint_t glyph = 0;
+    if (hb_font_get_nominal_glyph(face.font, cp, &glyph) && glyph != 0) {
+      g.glyph = glyph;
+      g.advance = hb_font_get_glyph_h_advance(face.font, glyph);
+    }
+  }
+  return g;
+}
+
+// What HarfBuzz does to the pair on its own, found once per pair and face.
+float TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b) {
+  float* slot;
+  if (a < 256 && b < 256) {
+    if (face.latinKerning.empty()) face.latinKerning.assign(256 * 256, kUnknown);
+    slot = &face.latinKerning[a * 256 + b];
+  } else {
+    auto [it, added] = face.otherKerning.try_emplace((std::uint64_t{a} << 32) | b, kUnknown);
+    slot = &it->second;
+  }
+  if (!std::isnan(*slot)) return *slot;
+  const CachedGlyph& ga = GlyphOf(face, a);
+  const CachedGlyph& gb = GlyphOf(face, b);
+  const std::uint32_t pair[] = {a, b};
+  hb_buffer_clear_contents(buffer);
+  hb_buffer_add_utf32(buffer, pair, 2, 0, 2);
+  hb_buffer_set_language(buffer, language);
+  hb_buffer_guess_segment_properties(buffer);
+  hb_shape(face.font, buffer, kFeatures, kFeatureCount);
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+  const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+  float kerning = kComplex;
+  if (count == 2 && info[0].codepoint == ga.glyph && info[1].codepoint == gb.glyph && pos[0].x_offset == 0 &&
+      pos[0].y_offset == 0 && pos[1].x_offset == 0 && pos[1].y_offset == 0 && pos[1].x_advance == gb.advance) {
+    kerning = static_cast<float>(pos[0].x_advance - ga.advance);
+  }
+  return *slot = kerning;
+}
+
+// The cached path: false when the text needs full shaping. Positions are
+// summed in font units, as full shaping sums them, and scaled once.
+bool TextEngine::Impl::ShapeCached(const SizedFont& font, std::string_view utf8, TextRun* run, double* width) {
+  FaceEntry& face = *faces[font.face];
+  std::int64_t pen = 0;
+  std::uint32_t previous = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const std::uint32_t cp = NextCodepoint(utf8, i);
+    if (!Simple(cp)) return false;
+    const CachedGlyph& g = GlyphOf(face, cp);
+    if (g.glyph == 0) return false;
+    if (start > 0) {
+      const float kerning = Kerning(face, previous, cp);
+      if (std::isinf(kerning)) return false;
+      pen += static_cast<std::int64_t>(kerning);
+      if (run) run->glyphs.back().advance += kerning * font.scale;
+    }
+    if (run) {
+      run->glyphs.push_back({g.glyph, static_cast<std::uint32_t>(start), static_cast<double>(pen) * font.scale, 0,
+                             g.advance * font.scale});
+    }
+    pen += g.advance;
+    previous = cp;
+  }
+  *width = static_cast<double>(pen) * font.scale;
+  return true;
+}
+
+// The face for a character: the font's own when it has the glyph, else the
+// first the font source finds that has it, else the font's own (.notdef).
+FaceId TextEngine::Impl::FaceFor(SizedFont& font, std::uint32_t cp) {
+  if (GlyphOf(*faces[font.face], cp).glyph != 0) return font.face;
+  auto [it, added] = font.fallback.try_emplace(cp, kNoFace);
+  if (added) {
+    if (std::optional<FontFile> file = source->Covering(font.request, cp)) {
+      const FaceId id = LoadFace(*file);
+      if (GlyphOf(*faces[id], cp).glyph != 0) it->second = id;
+    }
+  }
+  return it->second == kNoFace ? font.face : it->second;
+}
+
+void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun& run) {
+  // Spans of one face, in logical order; marks and controls stay with the
+  // character before them.
+  struct Segment {
+    std::size_t begin, end;
+    FaceId face;
+  };
+  std::vector<Segment> segments;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const std::uint32_t cp = NextCodepoint(utf8, i);
+    const hb_unicode_general_category_t category = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
+    const bool attaches = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                          category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+                          category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK || cp == 0x200D || cp == 0xFE0F;
+    if (!segments.empty() && (attaches || Control(cp))) {
+      segments.back().end = i;
+      continue;
+    }
+    const FaceId face = FaceFor(font, cp);
+    if (!segments.empty() && segments.back().face == face) {
+      segments.back().end = i;
+    } else {
+      segments.push_back({start, i, face});
+    }
+  }
+
+  double penPt = 0;
+  for (const Segment& segment : segments) {
+    FaceEntry& face = *faces[segment.face];
+    const double scale = font.request.size / face.info.unitsPerEm;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), static_cast<unsigned>(segment.begin),
+                       static_cast<int>(segment.end - segment.begin));
+    hb_buffer_set_language(buffer, language);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(face.font, buffer, kFeatures, kFeatureCount);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    const auto first = static_cast<std::uint32_t>(run.glyphs.size());
+    std::int64_t pen = 0;
+    const CachedGlyph& space = GlyphOf(face, ' ');
+    for (unsigned k = 0; k < count; ++k) {
+      std::uint32_t glyph = info[k].codepoint;
+      std::int32_t advance = pos[k].x_advance;
+      std::size_t at = info[k].cluster;
+      // A control character the face has no glyph for prints as a space.
+      if (glyph == 0 && Control(NextCodepoint(utf8, at))) glyph = space.glyph, advance = space.advance;
+      run.glyphs.push_back({glyph, info[k].cluster, penPt + static_cast<double>(pen + pos[k].x_offset) * scale,
+                            -pos[k].y_offset * scale, advance * scale});
+      pen += advance;
+    }
+    penPt += static_cast<double>(pen) * scale;
+    if (run.glyphs.size() > first) {
+      run.spans.push_back({segment.face, first, static_cast<std::uint32_t>(run.glyphs.size())});
+    }
+  }
+  run.width = penPt;
+}
+
+TextEngine::TextEngine(Shaping shaping) : TextEngine(SystemFontSource(), shaping) {}
+
+TextEngine::TextEngine(std::unique_ptr<FontSource> source, Shaping shaping) : impl_(std::make_unique<Impl>()) {
+  impl_->shaping = shaping;
+  impl_->source = std::move(source);
+}
+
+TextEngine::~TextEngine() = default;
+
+FontId TextEngine::Font(const FontRequest& request) {
+  for (std::size_t i = 0; i < impl_->fonts.size(); ++i) {
+    if (impl_->fonts[i].request == request) return static_cast<FontId>(i);
+  }
+  const std::optional<FontFile> file = impl_->source->Match(request);
+  if (!file) throw std::runtime_error("No font available for " + request.family);
+  SizedFont font;
+  font.request = request;
+  font.face = impl_->LoadFace(*file);
+  FaceEntry& face = *impl_->faces[font.face];
+  font.scale = request.size / face.info.unitsPerEm;
+  hb_font_extents_t extents{};
+  hb_font_get_h_extents(face.font, &extents);
+  font.metrics.ascent = extents.ascender * font.scale;
+  font.metrics.descent = -extents.descender * font.scale;
+  impl_->fonts.push_back(std::move(font));
+  return static_cast<FontId>(impl_->fonts.size() - 1);
+}
+
+const FontMetrics& TextEngine::Metrics(FontId font) const { return impl_->fonts.at(font).metrics; }
+
+double TextEngine::Size(FontId font) const { return impl_->fonts.at(font).request.size; }
+
+std::string TextEngine::FaceName(FontId font) const { return Face(impl_->fonts.at(font).face).family; }
+
+const FaceInfo& TextEngine::Face(FaceId face) const { return impl_->faces.at(face)->info; }
+
+std::size_t TextEngine::FaceCount() const { return impl_->faces.size(); }
+
+TextRun TextEngine::ShapeLine(FontId font, std::string_view utf8) {
+  SizedFont& sized = impl_->fonts.at(font);
+  TextRun run;
+  run.font = font;
+  run.size = sized.request.size;
+  run.utf8.assign(utf8);
+  run.glyphs.reserve(utf8.size());
+  if (impl_->shaping == Shaping::Cached && impl_->ShapeCached(sized, utf8, &run, &run.width)) {
+    if (!run.glyphs.empty()) run.spans.push_back({sized.face, 0, static_cast<std::uint32_t>(run.glyphs.size())});
+    return run;
+  }
+  run.glyphs.clear();
+  impl_->ShapeFull(sized, utf8, run);
+  return run;
+}
+
+double TextEngine::Width(FontId font, std::string_view utf8) {
+  const SizedFont& sized = impl_->fonts.at(font);
+  double width = 0;
+  if (impl_->shaping == Shaping::Cached && impl_->ShapeCached(sized, utf8, nullptr, &width)) return width;
+  return ShapeLine(font, utf8).width;
+}
+
+std::vector<TextRun> TextEngine::Wrap(FontId font, std::string_view utf8, double width) {
+  std::vector<TextRun> lines;
+  // Widths of every prefix, by byte, from one shaping of the whole text; a
+  // candidate line is then shaped alone, and that run is what is drawn.
+  const TextRun whole = ShapeLine(font, utf8);
+  if (width <= 0 || whole.width <= width) {
+    std::size_t end = utf8.size();
+    while (end > 0 && utf8[end - 1] == ' ') --end;
+    lines.push_back(end == utf8.size() ? whole : ShapeLine(font, utf8.substr(0, end)));
+    return lines;
+  }
+  std::vector<double> before(utf8.size() + 1, 0);  // pen position where byte i starts
+  {
+    std::vector<double> advance(utf8.size() + 1, 0);
+    for (const Glyph& g : whole.glyphs) advance[g.cluster] += g.advance;
+    double pen = 0;
+    for (std::size_t i = 0; i <= utf8.size(); ++i) {
+      before[i] = pen;
+      pen += advance[i];
+    }
+  }
+  const auto approx = [&](std::size_t a, std::size_t b) { return before[b] - before[a]; };
+  const auto fits = [&](double w) { return w <= width + 1e-9; };
+  const auto skipSpaces = [&](std::size_t i) {
+    while (i < utf8.size() && utf8[i] == ' ') ++i;
+    return i;
+  };
+  const auto line = [&](std::size_t a, std::size_t b) { return ShapeLine(font, utf8.substr(a, b - a)); };
+
+  std::size_t start = 0;
+  while (start < utf8.size()) {
+    // The ends of the words that fit after start, by the whole text's widths.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = start;;) {
+      const std::size_t word = skipSpaces(i);
+      if (word == utf8.size()) break;
+      std::size_t end = word;
+      while (end < utf8.size() && utf8[end] != ' ') ++end;
+      if (!fits(approx(start, end))) break;
+      ends.push_back(end);
+      i = end;
+    }
+    // Kerning across the break is gone once the line stands alone, so the
+    // line itself is measured; the run that fits is the one drawn.
+    TextRun run;
+    std::size_t end = start;
+    while (!ends.empty()) {
+      run = line(start, ends.back());
+      if (fits(run.width)) {
+        end = ends.back();
+        break;
+      }
+      ends.pop_back();
+    }
+    if (end == start) {
+      // A word wider than the line on its own: cut where it stops fitting,
+      // keeping at least one character so the text always advances.
+      std::size_t cut = start;
+      NextCodepoint(utf8, cut);
+      for (std::size_t j = cut; j < utf8.size() && utf8[j] != ' ';) {
+        NextCodepoint(utf8, j);
+        if (!fits(approx(start, j))) break;
+        cut = j;
+      }
+      run = line(start, cut);
+      while (!fits(run.width)) {
+        std::size_t back = cut - 1;
+        while (back > start && (static_cast<unsigned char>(utf8[back]) & 0xC0) == 0x80) --back;
+        if (back == start) break;
+        cut = back;
+        run = line(start, cut);
+      }
+      end = cut;
+    }
+    lines.push_back(std::move(run));
+    start = skipSpaces(end);
+  }
+  if (lines.empty()) lines.push_back(ShapeLine(font, {}));
+  return lines;
+}
 
 std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
   const auto c = static_cast<unsigned char>(s[i]);
@@ -54,158 +491,6 @@ std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
   }
   i += n + 1;
   return cp;
-}
-
-TextEngine::TextEngine() {
-  fontMap_ = pango_cairo_font_map_new();
-  // One unit of user space is one point.
-  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 72.0);
-  context_ = pango_font_map_create_context(fontMap_);
-  pango_context_set_round_glyph_positions(context_, FALSE);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context_, options);
-  cairo_font_options_destroy(options);
-}
-
-TextEngine::~TextEngine() {
-  faces_.clear();
-  if (context_) g_object_unref(context_);
-  if (fontMap_) g_object_unref(fontMap_);
-}
-
-FontId TextEngine::Font(const FontRequest& request) {
-  for (std::size_t i = 0; i < faces_.size(); ++i) {
-    if (faces_[i]->request == request) return static_cast<FontId>(i);
-  }
-  auto face = std::make_unique<Face>();
-  face->request = request;
-  face->description = pango_font_description_new();
-  // An empty or unknown family falls back to the default sans face.
-  pango_font_description_set_family(face->description, request.family.empty() ? "Sans" : request.family.c_str());
-  pango_font_description_set_size(face->description, static_cast<gint>(request.size * PANGO_SCALE));
-  pango_font_description_set_weight(face->description, request.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(face->description, request.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  face->font = pango_font_map_load_font(fontMap_, context_, face->description);
-  if (!face->font) throw std::runtime_error("No font available for " + request.family);
-  face->hb = pango_font_get_hb_font(face->font);
-  int xScale = 0, yScale = 0;
-  hb_font_get_scale(face->hb, &xScale, &yScale);
-  face->scale = request.size > 0 && xScale > 0 ? xScale / request.size : PANGO_SCALE;
-  PangoFontMetrics* m = pango_font_get_metrics(face->font, nullptr);
-  face->metrics.ascent = pango_font_metrics_get_ascent(m) / double(PANGO_SCALE);
-  face->metrics.descent = pango_font_metrics_get_descent(m) / double(PANGO_SCALE);
-  pango_font_metrics_unref(m);
-  faces_.push_back(std::move(face));
-  return static_cast<FontId>(faces_.size() - 1);
-}
-
-const FontMetrics& TextEngine::Metrics(FontId font) const { return faces_.at(font)->metrics; }
-
-std::string TextEngine::FaceName(FontId font) const {
-  PangoFontDescription* d = pango_font_describe(faces_.at(font)->font);
-  std::string name = pango_font_description_get_family(d) ? pango_font_description_get_family(d) : "";
-  pango_font_description_free(d);
-  return name;
-}
-
-PangoFontDescription* TextEngine::Description(FontId font) const { return faces_.at(font)->description; }
-
-cairo_scaled_font_t* TextEngine::ScaledFont(FontId font) const {
-  return pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(faces_.at(font)->font));
-}
-
-const TextEngine::GlyphInfo& TextEngine::Lookup(Face& face, std::uint32_t cp) {
-  GlyphInfo& info = cp < 256 ? face.latin[cp] : face.others[cp];
-  if (!info.known) {
-    info.known = true;
-    hb_codepoint_t glyph = 0;
-    if (hb_font_get_nominal_glyph(face.hb, cp, &glyph) && glyph != 0) {
-      info.glyph = glyph;
-      info.advance = hb_font_get_glyph_h_advance(face.hb, glyph) / face.scale;
-    }
-  }
-  return info;
-}
-
-namespace {
-
-// Characters whose look depends on their neighbours or that need another
-// font's help go the slow way through full shaping.
-bool NeedsShaping(std::uint32_t cp) {
-  if (cp < 0x20 || cp == 0x7F) return true;
-  if (cp >= 0x0300 && cp <= 0x036F) return true;  // combining marks
-  if (cp >= 0x0590) return true;                  // scripts from Hebrew on
-  return false;
-}
-
-}  // namespace
-
-TextRun TextEngine::ShapeLine(FontId font, std::string_view utf8) {
-  TextRun run{};
-  Face& face = *faces_.at(font);
-  run.font = font;
-  run.size = face.request.size;
-  run.utf8.assign(utf8);
-  run.glyphs.reserve(utf8.size());
-  double x = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const std::uint32_t cp = NextCodepoint(utf8, i);
-    const GlyphInfo& info = NeedsShaping(cp) ? GlyphInfo{} : Lookup(face, cp);
-    if (info.glyph == 0) {
-      run.glyphs.clear();
-      run.width = PangoWidth(font, utf8);
-      return run;
-    }
-    run.glyphs.push_back({info.glyph, static_cast<std::uint32_t>(start), x, 0, info.advance});
-    x += info.advance;
-  }
-  run.width = x;
-  if (!run.glyphs.empty()) run.spans.push_back({font, 0, static_cast<std::uint32_t>(run.glyphs.size())});
-  return run;
-}
-
-double TextEngine::Width(FontId font, std::string_view utf8) {
-  Face& face = *faces_.at(font);
-  double x = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::uint32_t cp = NextCodepoint(utf8, i);
-    const GlyphInfo& info = NeedsShaping(cp) ? GlyphInfo{} : Lookup(face, cp);
-    if (info.glyph == 0) return PangoWidth(font, utf8);
-    x += info.advance;
-  }
-  return x;
-}
-
-double TextEngine::PangoWidth(FontId font, std::string_view utf8) const {
-  PangoLayout* layout = pango_layout_new(context_);
-  pango_layout_set_font_description(layout, faces_.at(font)->description);
-  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-  PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  g_object_unref(layout);
-  return logical.width / double(PANGO_SCALE);
-}
-
-std::vector<std::string> TextEngine::Wrap(FontId font, std::string_view utf8, double width) {
-  PangoLayout* layout = pango_layout_new(context_);
-  pango_layout_set_font_description(layout, faces_.at(font)->description);
-  pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-  pango_layout_set_width(layout, width > 0 ? static_cast<int>(width * PANGO_SCALE) : -1);
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  std::vector<std::string> lines;
-  const char* text = pango_layout_get_text(layout);
-  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
-    const auto* line = static_cast<PangoLayoutLine*>(l->data);
-    std::string_view part(text + line->start_index, static_cast<std::size_t>(line->length));
-    // The break itself and trailing blanks do not print.
-    while (!part.empty() && (part.back() == '\n' || part.back() == '\r' || part.back() == ' ')) part.remove_suffix(1);
-    lines.emplace_back(part);
-  }
-  g_object_unref(layout);
-  return lines;
 }
 
 }  // namespace virelo::render
