@@ -1,0 +1,261 @@
+// The text engine: cached shaping against full shaping, the line breaker's
+// rules, fallback faces, and the same breaks in every backend.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <poppler-document.h>
+#include <poppler-page.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "engine/layout.h"
+#include "render/canvas_pdf.h"
+#include "render/canvas_png.h"
+#include "render/text.h"
+#include "test_support.h"
+
+namespace virelo {
+namespace {
+
+using render::FontRequest;
+using render::TextEngine;
+using render::TextRun;
+
+const FontRequest kFonts[] = {
+    {"ARIAL", 10, false, false},          {"ARIAL", 11, true, false}, {"TIMES NEW ROMAN", 9, false, true},
+    {"COURIER NEW", 10, false, false},    {"DejaVu Sans", 8, false, false},
+};
+
+// Kerning pairs, accents, a would-be ligature, spaces, fallback characters,
+// a right-to-left script and a combining mark.
+const char* const kHardStrings[] = {
+    "Yo Te Va LTA AWAY Pavo Yate", "AV WA Ty To P. F, r. y.", "año piñata acción €1.234,56 Ñandú",
+    "fi fl ffi office",            "  two  spaces  ",         "✓ hecho → listo",
+    "Ωμέγα łódź",                  "שלום עולם",               "e\xCC\x81 (e + combining acute)",
+};
+
+TEST(TextEngine, CachedShapingGivesWhatFullShapingGives) {
+  TextEngine cached(TextEngine::Shaping::Cached), full(TextEngine::Shaping::Full);
+  for (const FontRequest& request : kFonts) {
+    const render::FontId a = cached.Font(request), b = full.Font(request);
+    for (const char* text : kHardStrings) {
+      SCOPED_TRACE(request.family + " " + std::to_string(request.size) + ": " + text);
+      const TextRun x = cached.ShapeLine(a, text), y = full.ShapeLine(b, text);
+      ASSERT_EQ(x.glyphs.size(), y.glyphs.size());
+      for (std::size_t i = 0; i < x.glyphs.size(); ++i) {
+        EXPECT_EQ(x.glyphs[i].id, y.glyphs[i].id) << i;
+        EXPECT_EQ(x.glyphs[i].cluster, y.glyphs[i].cluster) << i;
+        EXPECT_NEAR(x.glyphs[i].x, y.glyphs[i].x, 1e-9) << i;
+      }
+      EXPECT_NEAR(x.width, y.width, 1e-9);
+      EXPECT_NEAR(cached.Width(a, text), x.width, 1e-9);
+      ASSERT_EQ(x.spans.size(), y.spans.size());
+      for (std::size_t i = 0; i < x.spans.size(); ++i) {
+        EXPECT_EQ(cached.Face(x.spans[i].face).path, full.Face(y.spans[i].face).path);
+      }
+    }
+  }
+}
+
+TEST(TextEngine, RunsAreKernedAndSpansCoverEveryGlyph) {
+  TextEngine text;
+  const render::FontId arial = text.Font({"ARIAL", 10, false, false});
+  EXPECT_LT(text.Width(arial, "AV"), text.Width(arial, "A") + text.Width(arial, "V") - 0.5);
+  EXPECT_EQ(text.FaceName(arial), "Liberation Sans");
+
+  const TextRun run = text.ShapeLine(arial, "ok ✓ ok");
+  ASSERT_EQ(run.spans.size(), 3u) << "the check mark comes from another face";
+  std::uint32_t next = 0;
+  for (const render::GlyphSpan& span : run.spans) {
+    EXPECT_EQ(span.begin, next);
+    next = span.end;
+  }
+  EXPECT_EQ(next, run.glyphs.size());
+  const render::GlyphSpan& mark = run.spans[1];
+  EXPECT_NE(text.Face(mark.face).path, text.Face(run.spans[0].face).path);
+  EXPECT_EQ(run.glyphs[mark.begin].cluster, 3u);
+  EXPECT_NE(run.glyphs[mark.begin].id, 0u) << "drawn from a face that has it, not as a missing glyph";
+  for (const render::Glyph& g : run.glyphs) EXPECT_NE(g.id, 0u);
+
+  // A tab the font has no glyph for prints as a space.
+  const TextRun tab = text.ShapeLine(arial, "a\tb"), space = text.ShapeLine(arial, "a b");
+  ASSERT_EQ(tab.glyphs.size(), 3u);
+  EXPECT_EQ(tab.glyphs[1].id, space.glyphs[1].id);
+  EXPECT_NEAR(tab.width, space.width, 1e-9);
+}
+
+// Lines must fit, be as long as greedy breaking makes them, and together
+// hold the text less the spaces at the breaks.
+TEST(TextEngine, WrapBreaksGreedilyOnTheDrawnAdvances) {
+  struct Case {
+    const char* text;
+    double width;
+    const char* why;
+  } const cases[] = {
+      {"Yo Te Va LTA AWAY Pavo Yate Yo Te Va LTA AWAY Pavo Yate", 142, "kerned pairs near the edge"},
+      {"Supercalifragilisticoespialidoso y más", 60, "a word cut where it stops fitting, no hyphen"},
+      {"año piñata acción €1.234,56 Ñandú pingüino", 70, "accents"},
+      {"uno  dos   tres    cuatro", 40, "runs of spaces at the breaks"},
+      {"WWWWWWWW", 3, "narrower than one character: one per line"},
+      {"✓ hecho → listo ✓ hecho → listo", 50, "fallback faces"},
+  };
+  TextEngine text;
+  for (const FontRequest& request : kFonts) {
+    const render::FontId font = text.Font(request);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(request.family + ": " + c.why);
+      const std::vector<TextRun> lines = text.Wrap(font, c.text, c.width);
+      ASSERT_FALSE(lines.empty());
+      const std::string original = c.text;
+      std::string joined, expected;
+      std::size_t at = 0;  // where the line starts in the text
+      for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TextRun& line = lines[i];
+        EXPECT_EQ(text.ShapeLine(font, line.utf8).width, line.width) << "the line is drawn as measured";
+        if (line.utf8.size() > 1 || line.utf8.find(' ') != std::string::npos) {
+          EXPECT_LE(line.width, c.width + 1e-9) << line.utf8;
+        }
+        EXPECT_NE(line.utf8.back(), ' ') << "no trailing spaces";
+        at = original.find(line.utf8, at);
+        ASSERT_NE(at, std::string::npos) << line.utf8;
+        const std::size_t end = at + line.utf8.size();
+        if (i + 1 < lines.size()) {
+          // The next piece (the next word, or the next character of a cut
+          // word) would not have fitted.
+          std::size_t piece = end;
+          if (original[end] == ' ') {
+            while (original[piece] == ' ') ++piece;
+            while (piece < original.size() && original[piece] != ' ') ++piece;
+          } else {
+            render::NextCodepoint(original, piece);
+          }
+          const std::string longer = original.substr(at, piece - at);
+          EXPECT_GT(text.Width(font, longer), c.width) << "'" << longer << "' would have fitted";
+        }
+        for (char ch : line.utf8) {
+          if (ch != ' ') joined += ch;
+        }
+        at = end;
+      }
+      for (char ch : original) {
+        if (ch != ' ') expected += ch;
+      }
+      EXPECT_EQ(joined, expected);
+    }
+  }
+}
+
+// One report laid out once: the runs its display list holds (what the
+// preview keeps and paints) are the lines the PDF shows and the ink the PNG
+// shows, and each fits its field.
+TEST(TextEngine, PdfPngAndThePreviewShowTheSameLines) {
+  const std::string definition = R"(MEDIDA MILIMETROS
+PAPEL A4
+MARGEN 10 10 10 10
+FUENTE ARIAL 10
+BANDA D DETALLE
+  ALTO 80
+  CAMPO X MARGEN 0 70 ANCHO 10 ALTO 5
+  CAMPO K CONSTANTE VALOR 'Yo Te Va LTA AWAY Pavo Yate Yo Te Va LTA AWAY Pavo Yate' MARGEN 0 0 ANCHO 50 ALTO 5 EXPANDE VERTICAL
+  CAMPO L CONSTANTE VALOR 'Supercalifragilisticoespialidoso' MARGEN 60 0 ANCHO 20 ALTO 5 EXPANDE VERTICAL
+  CAMPO A CONSTANTE VALOR 'pingüino acción €1.234,56 Ñandú año' MARGEN 90 0 ANCHO 25 ALTO 5 EXPANDE VERTICAL
+  CAMPO F CONSTANTE VALOR 'hecho ✓ listo → ok' MARGEN 125 0 ANCHO 18 ALTO 5 EXPANDE VERTICAL
+)";
+  auto report = test::ReportFrom(definition);
+  report->BeforePrint = [&](engine::TQuickRep& s, bool& p) { report->RepAntImp(s, p); };
+  report->OnNeedData = [&](engine::TComponent& s, bool& m) { report->RepNecDatos(s, m); };
+  report->AlmaceneItem(0, 0, "x");
+  report->NuevoRegistro();
+  report->SetCurrentDetailBand(report->SigBandaDetalle(-1));
+  TextEngine text;
+  struct Collect : render::PageSink {
+    void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
+    std::vector<render::DisplayPage> pages;
+  } sink;
+  engine::PageLayout layout(*report, text, sink);
+  ASSERT_TRUE(engine::RunGenerationPass(*report, layout, 0));
+  ASSERT_EQ(sink.pages.size(), 1u);
+  const render::DisplayPage& page = sink.pages[0];
+  std::vector<TextRun> runs;
+  for (const render::Op& op : page.ops) {
+    if (const auto* run = std::get_if<TextRun>(&op)) runs.push_back(*run);
+  }
+  std::erase_if(runs, [](const TextRun& r) { return r.utf8 == "x"; });
+  ASSERT_GE(runs.size(), 8u) << "every field wraps";
+  const double mm = 72 / 25.4;
+  const double fieldRight[] = {10 + 50, 10 + 80, 10 + 115, 10 + 143};
+  for (const TextRun& run : runs) {
+    const double right = *std::find_if(std::begin(fieldRight), std::end(fieldRight),
+                                       [&](double r) { return run.x < r * mm; });
+    EXPECT_LE(run.x + run.width, right * mm + 1e-9) << run.utf8;
+  }
+
+  const auto dir = std::filesystem::temp_directory_path() / ("virelo-text-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string pdfPath = (dir / "lines.pdf").string(), pngPattern = (dir / "lines-%d.png").string();
+  {
+    render::PdfCanvas pdf(pdfPath, page.width, page.height, {}, text);
+    render::Replay(page, pdf);
+    ASSERT_TRUE(pdf.Finish()) << pdf.Error();
+    render::PngCanvas png(pngPattern, 288, text);
+    render::Replay(page, png);
+    ASSERT_TRUE(png.Finish()) << png.Error();
+  }
+
+  // The PDF: a line of extracted words at each run's baseline, with its text.
+  std::unique_ptr<poppler::document> doc(poppler::document::load_from_file(pdfPath));
+  ASSERT_TRUE(doc);
+  std::unique_ptr<poppler::page> pdfPage(doc->create_page(0));
+  const auto words = pdfPage->text_list();
+  for (const TextRun& run : runs) {
+    std::string line;
+    for (const auto& w : words) {
+      const auto box = w.bbox();
+      if (box.x() >= run.x - 0.5 && box.x() < run.x + run.width && std::abs(box.y() + box.height() - run.baseline) < 4) {
+        const auto bytes = w.text().to_utf8();
+        if (!line.empty()) line += ' ';
+        line.append(bytes.begin(), bytes.end());
+      }
+    }
+    EXPECT_EQ(line, run.utf8);
+  }
+
+  // The PNG at 4 pixels a point: ink in each run's box and none to its right inside its field.
+  cairo_surface_t* image = cairo_image_surface_create_from_png((dir / "lines-1.png").c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  const int stride = cairo_image_surface_get_stride(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const auto inked = [&](int x, int y) {
+    const auto px = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
+    return (px & 0xFF) < 128;
+  };
+  const render::FontMetrics& m = text.Metrics(runs[0].font);
+  for (const TextRun& run : runs) {
+    const int top = static_cast<int>((run.baseline - m.ascent) * 4), bottom = static_cast<int>((run.baseline + m.descent) * 4);
+    const double right = *std::find_if(std::begin(fieldRight), std::end(fieldRight),
+                                       [&](double r) { return run.x < r * mm; });
+    int first = -1, last = -1;
+    for (int x = static_cast<int>(run.x * 4) - 4; x < static_cast<int>(right * mm * 4); ++x) {
+      for (int y = top + 1; y < bottom; ++y) {
+        if (inked(x, y)) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+      }
+    }
+    SCOPED_TRACE(run.utf8);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(first / 4.0, run.x, 1.5);
+    EXPECT_LE(last / 4.0, run.x + run.width + 0.5);
+    EXPECT_GE(last / 4.0, run.x + run.width - 2.5);
+  }
+  cairo_surface_destroy(image);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace virelo
