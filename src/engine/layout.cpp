@@ -219,12 +219,14 @@ void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& co
   }
 }
 
-void PageLayout::Place(const BandImage& image, double x, double y, double width) {
+// The image's ops move into the page: an image is placed once, then rebuilt.
+void PageLayout::Place(BandImage& image, double x, double y, double width) {
   if (image.overflows) page_.ops.emplace_back(render::PushClip{{x, y, width, image.height}});
-  for (const Op& op : image.ops) {
-    Op& placed = page_.ops.emplace_back(op);
+  for (Op& op : image.ops) {
+    Op& placed = page_.ops.emplace_back(std::move(op));
     Offset(placed, x, y);
   }
+  image.ops.clear();
   if (image.overflows) page_.ops.emplace_back(render::PopClip{});
 }
 

@@ -66,7 +66,7 @@ class PageLayout : public BandSink {
   void Build(const TQRCustomBand& band, double width, PrintContext& context, BandImage& image);
   void BuildLabel(const TQRCustomLabel& label, PrintContext& context, double bandWidth, BandImage& image);
   void BuildShape(const TQRShape& shape, BandImage& image);
-  void Place(const BandImage& image, double x, double y, double width);
+  void Place(BandImage& image, double x, double y, double width);
 
   void StartPage(PrintContext& context);
   void FinishPage(PrintContext& context);
