@@ -9,8 +9,7 @@ namespace {
 
 class FontconfigSource : public FontSource {
  public:
-  // The process's configuration, loaded once and shared with every engine.
-  FontconfigSource() : config_(FcConfigReference(nullptr)) {}
+  FontconfigSource() = default;
   ~FontconfigSource() override {
     if (config_) FcConfigDestroy(config_);
   }
@@ -29,6 +28,9 @@ class FontconfigSource : public FontSource {
 
  private:
   std::optional<FontFile> Find(const FontRequest& request, FcCharSet* needs) {
+    // The process's configuration, loaded on the first request (a report
+    // without text never pays for it) and shared with every engine.
+    if (!config_) config_ = FcConfigReference(nullptr);
     if (!config_) return std::nullopt;
     FcPattern* pattern = FcPatternCreate();
     const std::string family = request.family.empty() ? "sans-serif" : request.family;
@@ -63,7 +65,7 @@ class FontconfigSource : public FontSource {
     return file;
   }
 
-  FcConfig* config_;
+  FcConfig* config_ = nullptr;
 };
 
 }  // namespace
