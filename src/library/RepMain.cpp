@@ -18,6 +18,7 @@
 #include "runtime/RepDef.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
+#include "texts/texts.h"
 
 namespace virelo::library {
 
@@ -44,7 +45,7 @@ void SinkTrampoline(const char* text, void* context) { g_hostSink(text, context)
 
 bool NoPrinter() {
   if (engine::TQRPrinter::Shared().HasPrinters()) return false;
-  platform::ShowMessage("ERROR: No hay impresora definida.");
+  platform::ShowMessage(texts::kNoPrinter);
   return true;
 }
 
@@ -102,7 +103,7 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
   library::Guarded([&] {
     // The open preview shows this report; destroying it would pull the pages from under the window.
     if (engine::PreviewOpen()) {
-      platform::ShowMessage("ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.");
+      platform::ShowMessage(texts::kPreviewOpen);
       return;
     }
     if (ReporteActivo) {

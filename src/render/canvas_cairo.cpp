@@ -7,6 +7,7 @@
 
 #include "render/picture.h"
 #include "render/text.h"
+#include "texts/texts.h"
 
 namespace virelo::render {
 namespace {
@@ -85,7 +86,7 @@ void CairoCanvas::DrawText(const TextRun& run) {
   if (run.underline || run.strikeOut) {
     Decorate(cr_, run, pango_font_description_get_size(text_.Description(run.font)) / double(PANGO_SCALE));
   }
-  CheckCairo("drawing text");
+  CheckCairo(texts::kDrawingText);
 }
 
 void CairoCanvas::DrawLine(const Line& line) {
@@ -93,7 +94,7 @@ void CairoCanvas::DrawLine(const Line& line) {
   cairo_move_to(cr_, line.x1, line.y1);
   cairo_line_to(cr_, line.x2, line.y2);
   cairo_stroke(cr_);
-  CheckCairo("drawing a line");
+  CheckCairo(texts::kDrawingLine);
 }
 
 void CairoCanvas::DrawBox(const Box& box) {
@@ -118,14 +119,14 @@ void CairoCanvas::DrawBox(const Box& box) {
     cairo_stroke(cr_);
   }
   cairo_new_path(cr_);
-  CheckCairo("drawing a shape");
+  CheckCairo(texts::kDrawingShape);
 }
 
 void CairoCanvas::DrawBars(const Bars& bars) {
   SetColor(cr_, bars.color);
   for (const Rect& r : bars.rects) cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
   cairo_fill(cr_);
-  CheckCairo("drawing a barcode");
+  CheckCairo(texts::kDrawingBarcode);
 }
 
 void CairoCanvas::DrawPath(const Path& path) {
@@ -153,7 +154,7 @@ void CairoCanvas::DrawPath(const Path& path) {
     cairo_stroke(cr_);
   }
   cairo_new_path(cr_);
-  CheckCairo("drawing a path");
+  CheckCairo(texts::kDrawingPath);
 }
 
 void CairoCanvas::DrawImage(const Image& image) {
@@ -161,7 +162,7 @@ void CairoCanvas::DrawImage(const Image& image) {
   cairo_save(cr_);
   image.picture->Draw(cr_, image.rect);
   cairo_restore(cr_);
-  CheckCairo("drawing a picture");
+  CheckCairo(texts::kDrawingPicture);
 }
 
 void CairoCanvas::PushClip(const Rect& rect) {
