@@ -113,8 +113,13 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
     ReporteActivo = std::make_unique<runtime::TQRep>();
     runtime::TQRep& report = *ReporteActivo;
     report.InicieDatos();
-    auto& printer = engine::TQRPrinter::Shared();
-    if (printer.HasPrinters()) report.PrinterSettings().PrinterIndex = printer.PrinterIndex();
+    // A host that only exports never needs the printer list (nor the print
+    // system's libraries): until it is read, the report follows the shared choice.
+    if (!engine::TQRPrinter::Exists()) {
+      report.PrinterSettings().PrinterIndex = engine::TQRPrinterSettings::kSharedChoice;
+    } else if (const auto& printer = engine::TQRPrinter::Shared(); printer.HasPrinters()) {
+      report.PrinterSettings().PrinterIndex = printer.PrinterIndex();
+    }
     report.SetShowProgress(false);
     // A definition that breaks off keeps what was read before the error, and
     // the report still gets its title and its events.
