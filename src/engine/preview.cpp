@@ -43,7 +43,11 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
     height = p ? p->height : 0;
   }
   void Paint(int page, void* context, double x, double y, double scale) noexcept override {
-    if (const render::DisplayPage* p = At(page)) canvas_.Paint(static_cast<cairo_t*>(context), *p, x, y, scale);
+    // No message box from inside a draw: a page that cannot be drawn stays blank.
+    try {
+      if (const render::DisplayPage* p = At(page)) canvas_.Paint(static_cast<cairo_t*>(context), *p, x, y, scale);
+    } catch (...) {
+    }
   }
   void Print() noexcept override {
     Safely([&] { engine::Print(report_); });
