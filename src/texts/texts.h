@@ -92,6 +92,8 @@ inline constexpr const char* kDrawingBarcode = "drawing a barcode";
 inline constexpr const char* kDrawingPath = "drawing a path";
 inline constexpr const char* kDrawingPicture = "drawing a picture";
 inline constexpr const char* kCreatingPageImage = "creating a page image";
+inline constexpr const char* kWritingPage = "writing a page";
+inline std::string NoFontFor(std::string_view family) { return detail::Cat({"No font available for ", family}); }
 
 //----- pictures
 inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {
