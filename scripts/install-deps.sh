@@ -15,6 +15,7 @@ packages=(
   python3-reportlab time
   libzint-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev libuemf-dev
   libemf-dev imagemagick zbar-tools
+  g++-mingw-w64-i686 libz-mingw-w64-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

@@ -18,7 +18,11 @@
 #  define VIRELO_CALL
 #endif
 
-#if defined(_WIN32)
+/* A module-definition file that exports the functions (at fixed ordinals)
+ * wants no attribute on them: with one, each would be exported twice. */
+#if defined(VIRELO_BUILDING) && defined(VIRELO_DEF_EXPORTS)
+#  define VIRELO_API
+#elif defined(_WIN32)
 #  if defined(VIRELO_BUILDING)
 #    define VIRELO_API __declspec(dllexport)
 #  else

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/mask.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -100,7 +101,7 @@ struct FileCloser {
 
 void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r) {
   const auto where = [&] {
-    return " (" + r.SourceName() + ", line " + std::to_string(r.TokenLine()) + ")";
+    return texts::AtLine(r.SourceName(), r.TokenLine());
   };
   try {
     HeaderState state{report, r, std::nullopt, std::nullopt};
@@ -117,7 +118,7 @@ void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r) {
   } catch (const platform::PlatformError& e) {
     throw platform::PlatformError(e.what() + where());
   } catch (const std::bad_alloc&) {
-    throw platform::PlatformError("Out of memory" + where());
+    throw platform::PlatformError(std::string(texts::kOutOfMemory) + where());
   }
 }
 

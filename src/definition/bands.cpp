@@ -5,6 +5,7 @@
 #include "platform/messages.h"
 #include "platform/random.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -104,7 +105,7 @@ void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
   SigPalabra(r);
   const TQRBandType type = LeaTipoBanda(r);
   if (ExisteComponente(&report, name)) {
-    platform::ShowMessage("ERROR: El nombre de la banda " + name + " esta en uso!");
+    platform::ShowMessage(texts::BandNameInUse(name));
     name = name.substr(0, 8) + std::to_string(platform::Random(9999));
   }
   TQRCustomBand* band = CreateBand(report, type);

@@ -4,6 +4,7 @@
 #include "definition/words.h"
 #include "platform/messages.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -94,7 +95,7 @@ void LeaCampo(runtime::TQRep& report, TQRCustomBand& band, LectorDefinicion& r) 
   SigPalabra(r);
   const FieldKind kind = LeaTipoCampo(r);
   if (ExisteComponente(&report, name)) {
-    platform::ShowMessage("ERROR: El nombre del campo " + name + " esta en uso!");
+    platform::ShowMessage(texts::FieldNameInUse(name));
     // The rejected field's clauses must not act on its band.
     while (!AtSectionEnd(r, true)) SigPalabra(r);
     return;

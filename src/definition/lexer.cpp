@@ -4,6 +4,7 @@
 
 #include "definition/RepParser.h"
 #include "platform/errors.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -66,7 +67,7 @@ unsigned char LectorDefinicion::ReadByte() {
       if (bufferLen_ == 0) {
         if (std::ferror(file_)) {
           exhausted_ = true;
-          throw platform::InOutError(std::string("Read error: ") + std::strerror(errno));
+          throw platform::InOutError(texts::ReadError(std::strerror(errno)));
         }
         c = EOF;
       } else {

@@ -2,14 +2,14 @@
 
 #include <ctime>
 
+#include "platform/system.h"
+
 namespace virelo::engine {
 namespace {
 
 // Day first, as Spanish-speaking readers expect: 22/12/2026 18:05:09.
 std::string FormatClock(std::int64_t clock, const char* format) {
-  const std::time_t t = static_cast<std::time_t>(clock);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
+  const std::tm tm = platform::UtcTime(clock);
   char buffer[64];
   const std::size_t n = std::strftime(buffer, sizeof buffer, format, &tm);
   return std::string(buffer, n);

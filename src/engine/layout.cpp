@@ -5,6 +5,7 @@
 
 #include "engine/graphic_fields.h"
 #include "platform/encoding.h"
+#include "texts/texts.h"
 
 namespace virelo::engine {
 namespace {
@@ -78,7 +79,7 @@ PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::Page
   paper_ = PaperOf(report);
   const auto& m = report.Page().MarginsPt();
   printable_ = {m[0], m[1], paper_.w - m[0] - m[2], paper_.h - m[1] - m[3]};
-  if (printable_.w <= 0 || printable_.h <= 0) throw std::runtime_error("The page margins leave no room to print");
+  if (printable_.w <= 0 || printable_.h <= 0) throw std::runtime_error(std::string(texts::kNoRoomToPrint));
   columnWidth_ = printable_.w / std::max(1, report.Page().Columns());
 }
 

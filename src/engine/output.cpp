@@ -1,9 +1,8 @@
 #include "engine/output.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "engine/graphics_painter.h"
 #include "engine/layout.h"
@@ -12,92 +11,128 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/print_job.h"
+#include "platform/system.h"
 #include "render/canvas_pdf.h"
 #include "render/canvas_png.h"
+#include "texts/texts.h"
 
 namespace virelo::engine {
-namespace {
 
-// what names the output in error messages.
-int Run(TQuickRep& report, render::Canvas& canvas, render::TextEngine& text, const std::string& what) {
+int OutputPages(TQuickRep& report, render::TextEngine& text, const std::function<render::PageSink&()>& open) {
+  // Checked before anything is opened: a file or job made for a pass that
+  // then does not run would be clobbered or cancelled for nothing.
   if (report.PassRunning()) return -1;
-  render::StreamingSink sink(canvas);
+  render::PageSink& sink = open();
+  struct Counting : render::PageSink {
+    explicit Counting(render::PageSink& to) : to(to) {}
+    void Page(render::DisplayPage&& page) override {
+      ++pages;
+      to.Page(std::move(page));
+    }
+    render::PageSink& to;
+    int pages = 0;
+  } counting(sink);
   GraphicFieldPainter graphics(text);
-  PageLayout layout(report, text, sink, &graphics);
+  PageLayout layout(report, text, counting, &graphics);
   if (!RunGenerationPass(report, layout, platform::ReportClock())) return -1;
-  if (!canvas.Finish()) throw platform::InOutError("Cannot write " + what + ": " + canvas.Error());
-  return sink.Pages();
+  return counting.pages;
 }
 
-}  // namespace
+int Output(TQuickRep& report, render::TextEngine& text, const std::function<render::Canvas&()>& open,
+           const std::string& target) {
+  render::Canvas* canvas = nullptr;
+  std::optional<render::StreamingSink> sink;
+  const int pages = OutputPages(report, text, [&]() -> render::PageSink& {
+    canvas = &open();
+    return sink.emplace(*canvas);
+  });
+  if (pages < 0) return pages;
+  if (!canvas->Finish()) throw platform::InOutError(texts::CannotWrite(target, canvas->Error()));
+  return pages;
+}
 
 int ExportPdf(TQuickRep& report, const std::string& path) {
-  if (report.PassRunning()) return -1;
-  if (path.empty()) throw platform::InOutError("No file name for the PDF");
   // Written beside the target and moved over it when complete, so a failed
   // pass never leaves a half-written file in place of a good one.
-  const std::string partial = path + ".part" + std::to_string(::getpid());
+  const std::string partial = path + ".part" + std::to_string(platform::ProcessId());
   render::TextEngine text;
-  render::PdfInfo info;
-  info.title = platform::ToUtf8(report.ReportTitle());
-  info.epoch = platform::SourceDateEpoch();
-  const render::Rect paper = PageLayout::PaperOf(report);
+  std::optional<render::PdfCanvas> canvas;
   int pages;
   try {
-    render::PdfCanvas canvas(partial, paper.w, paper.h, info, text);
-    if (!canvas.Ok()) throw platform::InOutError("Cannot write " + path + ": " + canvas.Error());
-    pages = Run(report, canvas, text, path);
+    pages = Output(report, text,
+                   [&]() -> render::Canvas& {
+                     if (path.empty()) throw platform::InOutError(std::string(texts::kNoPdfFileName));
+                     render::PdfInfo info;
+                     info.title = platform::ToUtf8(report.ReportTitle());
+                     info.epoch = platform::SourceDateEpoch();
+                     const render::Rect paper = PageLayout::PaperOf(report);
+                     canvas.emplace(partial, paper.w, paper.h, info, text);
+                     if (!canvas->Ok()) throw platform::InOutError(texts::CannotWrite(path, canvas->Error()));
+                     return *canvas;
+                   },
+                   path);
+    canvas.reset();
   } catch (...) {
-    std::remove(partial.c_str());
+    canvas.reset();
+    if (!path.empty()) std::remove(partial.c_str());
     throw;
   }
-  if (pages < 0) {
-    std::remove(partial.c_str());
-    return pages;
-  }
+  // No pass ran: nothing was opened, and the partial name may be another pass's.
+  if (pages < 0) return pages;
   std::error_code ec;
   std::filesystem::rename(partial, path, ec);
   if (ec) {
     std::remove(partial.c_str());
-    throw platform::InOutError("Cannot write " + path + ": " + ec.message());
+    throw platform::InOutError(texts::CannotWrite(path, ec.message()));
   }
   return pages;
 }
 
 void Print(TQuickRep& report) {
-  if (report.PassRunning()) return;
-  const TQRPrinter& printer = TQRPrinter::Shared();
-  if (!printer.HasPrinters()) throw platform::PlatformError("ERROR: No hay impresora definida.");
-  int index = report.PrinterSettings().PrinterIndex;
-  if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
-  const std::string& name = printer.Printers()[static_cast<std::size_t>(index)].name;
-
-  const std::string title = platform::ToUtf8(report.ReportTitle());
-  const render::Rect paper = PageLayout::PaperOf(report);
-  platform::PrintJob job(name, title.empty() ? "Virelo" : title, paper.w, paper.h);
+  std::optional<platform::PrintJob> job;
+  std::optional<render::PdfCanvas> canvas;
+  std::string name;
+  std::string target;  // known once the printer is chosen, which Output reads only after open
   render::TextEngine text;
-  render::PdfInfo info;
-  info.title = title;
-  info.epoch = platform::SourceDateEpoch();
-  render::PdfCanvas canvas([&job](const unsigned char* data, unsigned int length) { return job.Write(data, length); },
-                           paper.w, paper.h, info, text);
-  if (!canvas.Ok()) throw platform::PlatformError("ERROR: No se pudo imprimir en " + name + ": " + canvas.Error());
-  // The document streams into the job page by page.
+  const auto open = [&]() -> render::Canvas& {
+    const TQRPrinter& printer = TQRPrinter::Shared();
+    if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));
+    int index = report.PrinterSettings().PrinterIndex;
+    if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
+    name = printer.Printers()[static_cast<std::size_t>(index)].name;
+    target = texts::PrintJobFor(name);
+
+    const std::string title = platform::ToUtf8(report.ReportTitle());
+    const render::Rect paper = PageLayout::PaperOf(report);
+    job.emplace(name, title.empty() ? std::string(texts::kDefaultJobName) : title, paper.w, paper.h);
+    render::PdfInfo info;
+    info.title = title;
+    info.epoch = platform::SourceDateEpoch();
+    // The document streams into the job page by page.
+    canvas.emplace([&job](const unsigned char* data, unsigned int length) { return job->Write(data, length); },
+                   paper.w, paper.h, info, text);
+    if (!canvas->Ok()) throw platform::PlatformError(texts::CannotPrint(name, canvas->Error()));
+    return *canvas;
+  };
   try {
-    if (Run(report, canvas, text, "the print job for " + name) < 0) return;
+    if (Output(report, text, open, target) < 0) return;
   } catch (const platform::InOutError&) {
-    if (!job.Error().empty()) throw platform::PlatformError("ERROR: No se pudo imprimir en " + name + ": " + job.Error());
+    if (job && !job->Error().empty()) throw platform::PlatformError(texts::CannotPrint(name, job->Error()));
     throw;
   }
-  job.Finish();
+  job->Finish();
 }
 
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {
-  if (report.PassRunning()) return -1;
   render::TextEngine text;
-  render::PngCanvas canvas(pattern, dpi, text);
-  if (!canvas.Ok()) throw platform::InOutError(canvas.Error());
-  return Run(report, canvas, text, pattern);
+  std::optional<render::PngCanvas> canvas;
+  return Output(report, text,
+                [&]() -> render::Canvas& {
+                  canvas.emplace(pattern, dpi, text);
+                  if (!canvas->Ok()) throw platform::InOutError(canvas->Error());
+                  return *canvas;
+                },
+                pattern);
 }
 
 }  // namespace virelo::engine

@@ -1,12 +1,28 @@
 // The engine's output operations: one generation pass laid out into pages
-// and written to a file. Errors are thrown with their reason.
+// and written to a file, a print job or a window. Errors are thrown with
+// their reason.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/report.h"
+#include "render/canvas.h"
+#include "render/text.h"
 
 namespace virelo::engine {
+
+// The one way into a generation pass for every output. While a pass of the
+// report runs nothing is opened and -1 comes back; otherwise `open` makes
+// the sink (throwing with its reason when it cannot), the pass lays every
+// page out into it, and the number of pages comes back.
+int OutputPages(TQuickRep& report, render::TextEngine& text, const std::function<render::PageSink&()>& open);
+
+// The same onto a canvas: each page is drawn as soon as it is laid out, then
+// the canvas is finished. target names the output in the error a failing
+// canvas gives ("Cannot write <target>: <reason>").
+int Output(TQuickRep& report, render::TextEngine& text, const std::function<render::Canvas&()>& open,
+           const std::string& target);
 
 // Returns the number of pages written; -1 when a pass of the report is
 // already running (the request is ignored).

@@ -2,12 +2,21 @@
 
 namespace virelo::engine {
 
+namespace {
+bool g_exists = false;
+}  // namespace
+
 TQRPrinter& TQRPrinter::Shared() {
   static TQRPrinter printer;
   return printer;
 }
 
-TQRPrinter::TQRPrinter() { Refresh(); }
+bool TQRPrinter::Exists() { return g_exists; }
+
+TQRPrinter::TQRPrinter() {
+  Refresh();
+  g_exists = true;
+}
 
 void TQRPrinter::Refresh() {
   list_ = platform::QueryPrinters();

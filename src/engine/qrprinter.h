@@ -13,6 +13,8 @@ class TQRPrinter {
  public:
   // Created on first use; the printer list is read then and kept.
   static TQRPrinter& Shared();
+  // Whether Shared() has been called, i.e. the printer list read.
+  static bool Exists();
 
   const std::vector<platform::PrinterInfo>& Printers() const { return list_.printers; }
   bool HasPrinters() const { return !list_.printers.empty(); }

@@ -60,6 +60,9 @@ class TQRPage {
 };
 
 struct TQRPrinterSettings {
+  // The shared printer's choice, not yet asked for: the printer list is read
+  // only when something needs it. Prints like -1; reads as the choice then.
+  static constexpr int kSharedChoice = -2;
   int PrinterIndex = -1;  // position in the shared printer's list; -1 is the system's default
 };
 

@@ -18,6 +18,7 @@
 #include "runtime/RepDef.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
+#include "texts/texts.h"
 
 namespace virelo::library {
 
@@ -44,7 +45,7 @@ void SinkTrampoline(const char* text, void* context) { g_hostSink(text, context)
 
 bool NoPrinter() {
   if (engine::TQRPrinter::Shared().HasPrinters()) return false;
-  platform::ShowMessage("ERROR: No hay impresora definida.");
+  platform::ShowMessage(texts::kNoPrinter);
   return true;
 }
 
@@ -102,7 +103,7 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
   library::Guarded([&] {
     // The open preview shows this report; destroying it would pull the pages from under the window.
     if (engine::PreviewOpen()) {
-      platform::ShowMessage("ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.");
+      platform::ShowMessage(texts::kPreviewOpen);
       return;
     }
     if (ReporteActivo) {
@@ -112,8 +113,13 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
     ReporteActivo = std::make_unique<runtime::TQRep>();
     runtime::TQRep& report = *ReporteActivo;
     report.InicieDatos();
-    auto& printer = engine::TQRPrinter::Shared();
-    if (printer.HasPrinters()) report.PrinterSettings().PrinterIndex = printer.PrinterIndex();
+    // A host that only exports never needs the printer list (nor the print
+    // system's libraries): until it is read, the report follows the shared choice.
+    if (!engine::TQRPrinter::Exists()) {
+      report.PrinterSettings().PrinterIndex = engine::TQRPrinterSettings::kSharedChoice;
+    } else if (const auto& printer = engine::TQRPrinter::Shared(); printer.HasPrinters()) {
+      report.PrinterSettings().PrinterIndex = printer.PrinterIndex();
+    }
     report.SetShowProgress(false);
     // A definition that breaks off keeps what was read before the error, and
     // the report still gets its title and its events.

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/messages.h"
+#include "texts/texts.h"
 
 namespace virelo::library {
 
@@ -14,11 +15,11 @@ inline void ReportError() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    platform::ShowMessage("Out of memory");
+    platform::ShowMessage(texts::kOutOfMemory);
   } catch (const std::exception& e) {
     platform::ShowMessage(e.what());
   } catch (...) {
-    platform::ShowMessage("Unexpected error");
+    platform::ShowMessage(texts::kUnexpectedError);
   }
 }
 

@@ -131,6 +131,12 @@ json Band(const runtime::TQRep& report, const TQRCustomBand& band, int number) {
   return b;
 }
 
+int PrinterIndexOf(const runtime::TQRep& report, const TQRPrinter& printer) {
+  const int index = report.PrinterSettings().PrinterIndex;
+  if (index != TQRPrinterSettings::kSharedChoice) return index;
+  return printer.HasPrinters() ? printer.PrinterIndex() : -1;
+}
+
 }  // namespace
 
 std::string DescribeReport(const runtime::TQRep& report) {
@@ -152,7 +158,7 @@ std::string DescribeReport(const runtime::TQRep& report) {
         {"bottom", page.BottomMargin()}}},
       {"columns", page.Columns()},
       {"font", Font(report.Font())},
-      {"printerIndex", report.PrinterSettings().PrinterIndex},
+      {"printerIndex", PrinterIndexOf(report, printer)},
       {"defaultPrinter", printer.DefaultIndex()},
       {"printers", printers},
   };

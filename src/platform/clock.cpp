@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/system.h"
+
 namespace virelo::platform {
 
 std::optional<std::int64_t> SourceDateEpoch() {
@@ -19,10 +21,8 @@ std::optional<std::int64_t> SourceDateEpoch() {
 
 std::int64_t ReportClock() {
   if (const auto epoch = SourceDateEpoch()) return *epoch;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return static_cast<std::int64_t>(now) + local.tm_gmtoff;
+  const std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+  return now + LocalOffset(now);
 }
 
 }  // namespace virelo::platform

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/errors.h"
+#include "texts/texts.h"
 
 namespace virelo::platform {
 namespace {
@@ -26,7 +27,7 @@ std::int32_t StrToInt(std::string_view text) {
       break;
     }
   }
-  if (!ok) throw ConvertError("'" + std::string(text) + "' is not a valid integer value");
+  if (!ok) throw ConvertError(texts::NotAnInteger(text));
   return static_cast<std::int32_t>(value);
 }
 
@@ -41,14 +42,14 @@ double StrToFloat(std::string_view text) {
     }
   }
   if (!ok || dots > 1) {
-    throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw ConvertError(texts::NotAFloat(text));
   }
   if (text == ".") return 0.0;
   // from_chars never looks at the locale; it reads "5." and ".5" whole.
   double value = 0.0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) {
-    throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw ConvertError(texts::NotAFloat(text));
   }
   return value;
 }

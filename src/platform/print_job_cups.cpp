@@ -1,12 +1,34 @@
 #include <cups/cups.h>
 
 #include <cmath>
-#include <cstdio>
+#include <new>
+#include <string>
 
-#include "platform/errors.h"
-#include "platform/print_job.h"
+#include "platform/print_cups.h"
+#include "texts/texts.h"
 
-namespace virelo::platform {
+// The job as the module keeps it; the core holds only the pointer.
+struct VireloPrintJob {
+  http_t* http = nullptr;
+  cups_dest_t* dest = nullptr;
+  cups_dinfo_t* info = nullptr;
+  int id = 0;
+  bool started = false;
+  bool finished = false;
+  std::string error;
+
+  ~VireloPrintJob() {
+    if (started && !finished && http) {
+      cupsFinishDestDocument(http, dest, info);
+      cupsCancelDestJob(http, dest, id);
+    }
+    if (info) cupsFreeDestInfo(info);
+    if (dest) cupsFreeDests(1, dest);
+    if (http) httpClose(http);
+  }
+};
+
+namespace virelo::platform::cups {
 namespace {
 
 // Same bounds as the printer list: a silent server must not hang the host.
@@ -27,43 +49,31 @@ std::string JobName(const std::string& title) {
 
 std::string Reason() {
   const char* text = cupsLastErrorString();
-  return text && *text ? text : "the print system gave no reason";
+  return text && *text ? text : std::string(texts::kPrintSystemSilent);
 }
 
-}  // namespace
-
-struct PrintJob::State {
-  http_t* http = nullptr;
-  cups_dest_t* dest = nullptr;
-  cups_dinfo_t* info = nullptr;
-  int id = 0;
-  bool started = false;
-  bool finished = false;
-  std::string printer;
-  std::string error;
-
-  ~State() {
-    if (started && !finished && http) {
-      cupsFinishDestDocument(http, dest, info);
-      cupsCancelDestJob(http, dest, id);
-    }
-    if (info) cupsFreeDestInfo(info);
-    if (dest) cupsFreeDests(1, dest);
-    if (http) httpClose(http);
+// Short enough for the string's own buffer: setting it cannot fail for want of memory.
+void Fail(VireloPrintJob& job) noexcept {
+  try {
+    job.error = Reason();
+  } catch (...) {
+    job.error = texts::kOutOfMemory;
   }
-};
+}
 
-PrintJob::PrintJob(const std::string& printer, const std::string& fullTitle, double widthPt, double lengthPt)
-    : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  const std::string title = JobName(fullTitle);
-  s.printer = printer;
-  const std::string failure = "ERROR: No se pudo imprimir en " + printer + ": ";
+// Fills in the job; the first failure leaves its reason in error.
+void Start(VireloPrintJob& s, const char* printer, const std::string& title, double widthPt, double lengthPt) {
   s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
-  if (!s.http) throw PlatformError(failure + "the print server cannot be reached");
+  if (!s.http) {
+    s.error = texts::kPrintServerUnreachable;
+    return;
+  }
   httpSetTimeout(s.http, kReplySeconds, GiveUp, nullptr);
-  s.dest = cupsGetNamedDest(s.http, printer.c_str(), nullptr);
-  if (!s.dest) throw PlatformError(failure + Reason());
+  s.dest = cupsGetNamedDest(s.http, printer, nullptr);
+  if (!s.dest) {
+    Fail(s);
+    return;
+  }
   s.info = cupsCopyDestInfo(s.http, s.dest);
 
   // The paper follows the report's page; sizes go in hundredths of millimetres.
@@ -74,40 +84,60 @@ PrintJob::PrintJob(const std::string& printer, const std::string& fullTitle, dou
   if (pwg_media_t* media = pwgMediaForSize(w, l)) options = cupsAddOption("media", media->pwg, options, &list);
   const ipp_status_t status = cupsCreateDestJob(s.http, s.dest, s.info, &s.id, title.c_str(), options, list);
   cupsFreeOptions(options, list);
-  if (status > IPP_STATUS_OK_CONFLICTING || s.id <= 0) throw PlatformError(failure + Reason());
+  if (status > IPP_STATUS_OK_CONFLICTING || s.id <= 0) {
+    Fail(s);
+    return;
+  }
   if (cupsStartDestDocument(s.http, s.dest, s.info, s.id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {
-    const std::string reason = Reason();
+    Fail(s);
     cupsCancelDestJob(s.http, s.dest, s.id);
-    throw PlatformError(failure + reason);
+    return;
   }
   s.started = true;
 }
 
-PrintJob::~PrintJob() = default;
+}  // namespace
 
-bool PrintJob::Write(const void* data, std::size_t length) {
-  State& s = *state_;
-  if (!s.error.empty()) return false;
-  if (cupsWriteRequestData(s.http, static_cast<const char*>(data), length) != HTTP_STATUS_CONTINUE) {
-    s.error = Reason();
-    return false;
-  }
-  return true;
-}
-
-void PrintJob::Finish() {
-  State& s = *state_;
-  s.finished = true;
-  const ipp_status_t status = cupsFinishDestDocument(s.http, s.dest, s.info);
-  if (!s.error.empty() || status > IPP_STATUS_OK_CONFLICTING) {
-    const std::string reason = s.error.empty() ? Reason() : s.error;
-    cupsCancelDestJob(s.http, s.dest, s.id);
-    throw PlatformError("ERROR: No se pudo imprimir en " + s.printer + ": " + reason);
+VireloPrintJob* JobOpen(const char* printer, const char* title, double widthPt, double lengthPt) {
+  try {
+    auto* job = new VireloPrintJob;
+    try {
+      Start(*job, printer, JobName(title), widthPt, lengthPt);
+    } catch (...) {
+      job->error = texts::kOutOfMemory;
+    }
+    return job;
+  } catch (...) {
+    return nullptr;
   }
 }
 
-int PrintJob::Id() const { return state_->id; }
-const std::string& PrintJob::Error() const { return state_->error; }
+const char* JobError(VireloPrintJob* job) { return job->error.c_str(); }
 
-}  // namespace virelo::platform
+int JobWrite(VireloPrintJob* job, const void* data, size_t length) {
+  if (!job->error.empty() || !job->started) return 0;
+  if (cupsWriteRequestData(job->http, static_cast<const char*>(data), length) != HTTP_STATUS_CONTINUE) {
+    Fail(*job);
+    return 0;
+  }
+  return 1;
+}
+
+int JobFinish(VireloPrintJob* job) {
+  if (!job->started) return 0;
+  job->finished = true;
+  const ipp_status_t status = cupsFinishDestDocument(job->http, job->dest, job->info);
+  if (!job->error.empty() || status > IPP_STATUS_OK_CONFLICTING) {
+    if (job->error.empty()) Fail(*job);
+    cupsCancelDestJob(job->http, job->dest, job->id);
+    return 0;
+  }
+  return 1;
+}
+
+int JobId(VireloPrintJob* job) { return job->id; }
+
+void JobClose(VireloPrintJob* job) { delete job; }
+
+}  // namespace virelo::platform::cups

@@ -1,8 +1,10 @@
+// The print-system module on CUPS: the printer list here, the jobs in
+// print_job_cups.cpp, and the table the core finds them by.
 #include <cups/cups.h>
 
-#include "platform/printers.h"
+#include "platform/print_cups.h"
 
-namespace virelo::platform {
+namespace virelo::platform::cups {
 namespace {
 
 // A print server that accepts and never answers would otherwise block for minutes.
@@ -18,14 +20,15 @@ struct Connection {
   }
 };
 
+constexpr VireloPrintModule kModule = {VIRELO_MODULE_VERSION, ListPrinters, JobOpen,  JobError,
+                                       JobWrite,              JobFinish,    JobId,    JobClose};
+
 }  // namespace
 
-PrinterList QueryPrinters() {
-  PrinterList list;
+void ListPrinters(void* context, void (*add)(void* context, const char* name, const char* description, int isDefault)) {
   Connection c;
-  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                        kConnectMsec, nullptr);
-  if (!c.http) return list;
+  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
+  if (!c.http) return;
   httpSetTimeout(c.http, kReplySeconds, GiveUp, nullptr);
 
   cups_dest_t* dests = nullptr;
@@ -33,18 +36,14 @@ PrinterList QueryPrinters() {
   for (int i = 0; i < count; ++i) {
     const cups_dest_t& d = dests[i];
     if (d.instance) continue;  // instances are option sets of a queue, not printers
-    PrinterInfo info;
-    info.name = d.name;
-    if (const char* desc = cupsGetOption("printer-info", d.num_options, d.options)) {
-      info.description = desc;
-    }
-    if (d.is_default) {
-      list.defaultIndex = static_cast<int>(list.printers.size());
-    }
-    list.printers.push_back(std::move(info));
+    const char* description = cupsGetOption("printer-info", d.num_options, d.options);
+    add(context, d.name, description ? description : "", d.is_default);
   }
   cupsFreeDests(count, dests);
-  return list;
 }
 
-}  // namespace virelo::platform
+}  // namespace virelo::platform::cups
+
+extern "C" __attribute__((visibility("default"))) const VireloPrintModule* virelo_print_module(void) {
+  return &virelo::platform::cups::kModule;
+}

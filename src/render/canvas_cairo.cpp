@@ -8,6 +8,7 @@
 
 #include "render/picture.h"
 #include "render/text.h"
+#include "texts/texts.h"
 
 namespace virelo::render {
 namespace {
@@ -101,7 +102,7 @@ void CairoCanvas::DrawText(const TextRun& run) {
     cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
   }
   if (run.underline || run.strikeOut) Decorate(cr_, run, run.size);
-  CheckCairo("drawing text");
+  CheckCairo(texts::kDrawingText);
 }
 
 void CairoCanvas::DrawLine(const Line& line) {
@@ -109,7 +110,7 @@ void CairoCanvas::DrawLine(const Line& line) {
   cairo_move_to(cr_, line.x1, line.y1);
   cairo_line_to(cr_, line.x2, line.y2);
   cairo_stroke(cr_);
-  CheckCairo("drawing a line");
+  CheckCairo(texts::kDrawingLine);
 }
 
 void CairoCanvas::DrawBox(const Box& box) {
@@ -134,14 +135,14 @@ void CairoCanvas::DrawBox(const Box& box) {
     cairo_stroke(cr_);
   }
   cairo_new_path(cr_);
-  CheckCairo("drawing a shape");
+  CheckCairo(texts::kDrawingShape);
 }
 
 void CairoCanvas::DrawBars(const Bars& bars) {
   SetColor(cr_, bars.color);
   for (const Rect& r : bars.rects) cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
   cairo_fill(cr_);
-  CheckCairo("drawing a barcode");
+  CheckCairo(texts::kDrawingBarcode);
 }
 
 void CairoCanvas::DrawPath(const Path& path) {
@@ -169,7 +170,7 @@ void CairoCanvas::DrawPath(const Path& path) {
     cairo_stroke(cr_);
   }
   cairo_new_path(cr_);
-  CheckCairo("drawing a path");
+  CheckCairo(texts::kDrawingPath);
 }
 
 void CairoCanvas::DrawImage(const Image& image) {
@@ -177,7 +178,7 @@ void CairoCanvas::DrawImage(const Image& image) {
   cairo_save(cr_);
   image.picture->Draw(cr_, image.rect);
   cairo_restore(cr_);
-  CheckCairo("drawing a picture");
+  CheckCairo(texts::kDrawingPicture);
 }
 
 void CairoCanvas::PushClip(const Rect& rect) {

@@ -1,4 +1,5 @@
 #include "render/canvas_png.h"
+#include "texts/texts.h"
 
 #include <cairo.h>
 
@@ -8,8 +9,8 @@ namespace virelo::render {
 
 PngCanvas::PngCanvas(const std::string& pattern, double dpi, TextEngine& text)
     : CairoCanvas(text), pattern_(pattern), dpi_(dpi) {
-  if (!ValidPattern(pattern)) SetError("the file name " + pattern + " needs exactly one %d for the page number");
-  if (!(dpi >= 1 && dpi <= 2400)) SetError("the resolution must be between 1 and 2400 dpi");
+  if (!ValidPattern(pattern)) SetError(texts::PngPatternWithoutPage(pattern));
+  if (!(dpi >= 1 && dpi <= 2400)) SetError(std::string(texts::kPngResolution));
 }
 
 PngCanvas::~PngCanvas() {
@@ -53,7 +54,7 @@ void PngCanvas::BeginPage(const DisplayPage& page) {
   cairo_set_source_rgb(cr_, 1, 1, 1);
   cairo_paint(cr_);
   cairo_scale(cr_, dpi_ / 72.0, dpi_ / 72.0);
-  CheckCairo("creating a page image");
+  CheckCairo(texts::kCreatingPageImage);
 }
 
 void PngCanvas::EndPage(const DisplayPage& page) {

@@ -8,15 +8,9 @@
 #include "engine/labels.h"
 #include "platform/messages.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::runtime {
-namespace {
-
-std::string Where(std::int32_t band, std::int32_t item) {
-  return "(" + std::to_string(band) + " , " + std::to_string(item) + ")";
-}
-
-}  // namespace
 
 void TQRep::RevobineDatos() {
   reading_ = 0;
@@ -67,7 +61,7 @@ void TQRep::VacieDatos() {
 
 void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value) {
   if (!ItemExiste(band, item)) {
-    platform::ShowMessage("ERROR: Item no existe " + Where(band, item));
+    platform::ShowMessage(texts::NoSuchItem(band, item));
     return;
   }
   if (!EsDetalle(band, item, value)) return;
@@ -77,18 +71,17 @@ void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value
   // entry count, and two for a length: what they cannot carry is refused
   // rather than stored where it would print in the wrong place.
   if (band > 255 || item > 255) {
-    platform::ShowMessage("ERROR: Banda o item mayor que 255 en un detalle " + Where(band, item));
+    platform::ShowMessage(texts::DetailNumberTooLarge(band, item));
     return;
   }
   if (length > static_cast<std::uint32_t>(kMaxValue)) {
-    platform::ShowMessage("ERROR: Valor de " + std::to_string(length) + " bytes, mayor que " +
-                          std::to_string(kMaxValue) + " " + Where(band, item));
+    platform::ShowMessage(texts::ValueTooLong(length, kMaxValue, band, item));
     return;
   }
 
   if (pending_ > 0 && (recordBand_ != band || item <= lastItem_)) NuevoRegistro();
   if (pending_ > 0 && itemCount_ == 255) {
-    platform::ShowMessage("ERROR: Registro con mas de 255 valores " + Where(band, item));
+    platform::ShowMessage(texts::RecordTooLong(band, item));
     return;
   }
   if (pending_ == 0) itemCount_ = 0;

@@ -4,6 +4,7 @@
  *
  *   preview_host LISTADO.rep window      with_servers.sh --x11 starts Xvfb and cupsd
  *   preview_host LISTADO.rep nodisplay   cupsd only; no X server to be had
+ *   preview_host LISTADO.rep nomodule    both servers, but VIRELO_MODULE_DIR holds only the print module
  */
 #define _XOPEN_SOURCE 700
 
@@ -615,8 +616,9 @@ static void check_window(void) {
   remove(untitled);
 }
 
+static const char kNoDisplay[] = "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
+
 static void check_no_display(void) {
-  static const char kNoDisplay[] = "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
   static const char *const kDisplays[] = {NULL, "", ":4711"};
   size_t i;
   InitReport(g_listado, NULL);
@@ -644,10 +646,30 @@ static void check_no_display(void) {
   CHECK_ONE_JOB("Zebra_Etiquetas", kTitle);
 }
 
+/* A live display, but no windowing module: as if there were no display. */
+static void check_no_module(void) {
+  double started;
+  const char *display = getenv("DISPLAY");
+  host_scene = "no windowing module";
+  CHECK(display && *display, "a display is named");
+  InitReport(g_listado, NULL);
+  store_records();
+  host_forget_messages();
+  started = now_seconds();
+  PreviewRep();
+  CHECK(now_seconds() - started < 2.0, "PreviewRep returns at once");
+  CHECK_ONE_MESSAGE(kNoDisplay, "the no-display message");
+  host_forget_messages();
+  forget_jobs();
+  PrintRep();
+  CHECK_MESSAGES(0, "printing shows nothing");
+  CHECK_ONE_JOB("Zebra_Etiquetas", kTitle);
+}
+
 int main(int argc, char **argv) {
   const char *mode = argc == 3 ? argv[2] : "";
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule\n", argv[0]);
     return 2;
   }
   g_listado = argv[1];
@@ -658,6 +680,8 @@ int main(int argc, char **argv) {
     check_window();
   } else if (strcmp(mode, "nodisplay") == 0) {
     check_no_display();
+  } else if (strcmp(mode, "nomodule") == 0) {
+    check_no_module();
   } else {
     fprintf(stderr, "unknown mode %s\n", mode);
     return 2;

@@ -1,7 +1,11 @@
-// Platform helpers: wildcard masks, number conversion, text encoding.
+// Platform helpers: wildcard masks, number conversion, text encoding, system calls.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +14,8 @@
 #include "platform/encoding.h"
 #include "platform/errors.h"
 #include "platform/mask.h"
+#include "platform/system.h"
+#include "test_support.h"
 
 namespace virelo::platform {
 namespace {
@@ -247,6 +253,79 @@ TEST(Encoding, ViewEndsASequence) {
   EXPECT_TRUE(IsValidUtf8(bytes));
   EXPECT_FALSE(IsValidUtf8(std::string_view(bytes.data(), 2)));
   EXPECT_EQ(ToUtf8(std::string_view(bytes.data(), 2)), "A\xC3\x83");
+}
+
+TEST(System, UtcTime) {
+  struct Case {
+    const char* reason;
+    std::int64_t seconds;
+    int year, month, day, hour, minute, second, weekday, yearDay;
+  };
+  const std::vector<Case> cases = {
+      {"the epoch", 0, 1970, 1, 1, 0, 0, 0, 4, 0},
+      {"a date as reports print it", 1766426709, 2025, 12, 22, 18, 5, 9, 1, 355},
+      {"a leap day", 951825600, 2000, 2, 29, 12, 0, 0, 2, 59},
+      {"past a 32-bit time", 2147483648, 2038, 1, 19, 3, 14, 8, 2, 18},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::tm tm = UtcTime(c.seconds);
+    EXPECT_EQ(tm.tm_year + 1900, c.year);
+    EXPECT_EQ(tm.tm_mon + 1, c.month);
+    EXPECT_EQ(tm.tm_mday, c.day);
+    EXPECT_EQ(tm.tm_hour, c.hour);
+    EXPECT_EQ(tm.tm_min, c.minute);
+    EXPECT_EQ(tm.tm_sec, c.second);
+    EXPECT_EQ(tm.tm_wday, c.weekday);
+    EXPECT_EQ(tm.tm_yday, c.yearDay);
+  }
+}
+
+TEST(System, LocalOffset) {
+  const char* saved = std::getenv("TZ");
+  const std::string old = saved ? saved : "";
+  struct Case {
+    const char* zone;
+    std::int64_t offset;
+  };
+  for (const Case& c : {Case{"UTC0", 0}, Case{"<-03>3", -3 * 3600}, Case{"<+0530>-5:30", 5 * 3600 + 1800}}) {
+    SCOPED_TRACE(c.zone);
+    setenv("TZ", c.zone, 1);
+    tzset();
+    EXPECT_EQ(LocalOffset(1766426709), c.offset);
+  }
+  // Summer time counts at the moment asked about, not now.
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  EXPECT_EQ(LocalOffset(1766426709), 3600) << "December";
+  EXPECT_EQ(LocalOffset(1750000000), 7200) << "June";
+  if (saved) {
+    setenv("TZ", old.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
+TEST(System, StatFile) {
+  namespace fs = std::filesystem;
+  const std::string file = test::TempFile("stat.bin", "12345");
+  // A modification time with nanoseconds: a cache keyed on whole seconds
+  // would miss a rewrite within the same second.
+  const auto when = std::chrono::sys_seconds(std::chrono::seconds(1700000000)) + std::chrono::nanoseconds(123456789);
+  fs::last_write_time(file, std::chrono::file_clock::from_sys(when));
+  const FileStatus regular = StatFile(file);
+  EXPECT_EQ(regular.error, "");
+  EXPECT_EQ(regular.kind, FileKind::Regular);
+  EXPECT_EQ(regular.size, 5u);
+  EXPECT_EQ(regular.modifiedNs, 1700000000123456789);
+
+  const FileStatus dir = StatFile(fs::path(file).parent_path().string());
+  EXPECT_EQ(dir.error, "");
+  EXPECT_EQ(dir.kind, FileKind::Directory);
+
+  const FileStatus missing = StatFile(file + ".missing");
+  EXPECT_NE(missing.error, "") << "the system's reason";
 }
 
 }  // namespace

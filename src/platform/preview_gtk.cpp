@@ -1,65 +1,33 @@
-// The preview window, on GTK 3.
+// The preview window on GTK 3, inside the windowing module. It knows pages
+// only as the document gives them: a count, sizes, and painting by the core.
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <exception>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "engine/graphics_painter.h"
-#include "engine/layout.h"
-#include "engine/output.h"
-#include "engine/preview.h"
-#include "platform/clock.h"
-#include "platform/encoding.h"
-#include "platform/gui.h"
-#include "platform/messages.h"
-#include "render/canvas_window.h"
+#include "platform/gui_gtk.h"
+#include "texts/texts.h"
 
-namespace virelo::engine {
+namespace virelo::platform::gtk {
 namespace {
-
-int g_openPreviews = 0;
 
 constexpr double kPad = 16;  // grey border around the sheet, in device pixels
 constexpr double kZoomStep = 1.25;
 
-class CollectingSink : public render::PageSink {
- public:
-  void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
-  std::vector<render::DisplayPage> pages;
-};
-
 enum class Zoom { FitPage, FitWidth, Fixed };
-
-// Runs an operation started from the window; its errors become message boxes
-// instead of crossing back into the toolkit.
-template <class F>
-void Safely(F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    platform::ShowMessage(e.what());
-  } catch (...) {
-    platform::ShowMessage("Unexpected error");
-  }
-}
 
 class PreviewWindow {
  public:
-  explicit PreviewWindow(TQuickRep& report) : report_(report) {}
+  explicit PreviewWindow(const VireloPreviewDocument& document) : doc_(document) {}
   ~PreviewWindow() {
     if (window_) gtk_widget_destroy(window_);
   }
 
-  render::TextEngine& Text() { return text_; }
-
-  void Show(std::vector<render::DisplayPage> pages) {
-    pages_ = std::move(pages);
-    Build();
+  void Show(const char* title) {
+    pages_ = std::max(1, doc_.page_count(doc_.self));
+    Build(title);
     GoTo(0);
     gtk_widget_show_all(window_);
   }
@@ -81,11 +49,11 @@ class PreviewWindow {
     gtk_box_pack_start(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 6);
   }
 
-  void Build() {
+  void Build(const std::string& title) {
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_widget_set_name(window_, "virelo-preview");
-    const std::string title = platform::ToUtf8(report_.ReportTitle());
-    gtk_window_set_title(GTK_WINDOW(window_), title.empty() ? "Vista previa" : title.c_str());
+    title_ = title;
+    gtk_window_set_title(GTK_WINDOW(window_), title.empty() ? texts::kPreviewTitle : title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), 900, 700);
     gtk_window_maximize(GTK_WINDOW(window_));
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
@@ -102,10 +70,10 @@ class PreviewWindow {
     gtk_container_set_border_width(GTK_CONTAINER(bar), 4);
     gtk_box_pack_start(GTK_BOX(vbox), bar, FALSE, FALSE, 0);
 
-    Button(bar, "go-first", "Primera página (Inicio)", "virelo-first", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "go-first", texts::kFirstPage, "virelo-first", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->GoTo(0);
            }));
-    Button(bar, "go-previous", "Página anterior (RePág)", "virelo-previous", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "go-previous", texts::kPreviousPage, "virelo-previous", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
              w->GoTo(w->current_ - 1);
            }));
@@ -123,42 +91,42 @@ class PreviewWindow {
                      }),
                      this);
     gtk_box_pack_start(GTK_BOX(bar), entry_, FALSE, FALSE, 2);
-    Button(bar, "go-next", "Página siguiente (AvPág)", "virelo-next", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "go-next", texts::kNextPage, "virelo-next", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
              w->GoTo(w->current_ + 1);
            }));
-    Button(bar, "go-last", "Última página (Fin)", "virelo-last", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "go-last", texts::kLastPage, "virelo-last", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
-             w->GoTo(static_cast<int>(w->pages_.size()) - 1);
+             w->GoTo(w->pages_ - 1);
            }));
     label_ = gtk_label_new("");
     gtk_widget_set_name(label_, "virelo-page-label");
     gtk_box_pack_start(GTK_BOX(bar), label_, FALSE, FALSE, 8);
     Separator(bar);
-    Button(bar, "zoom-fit-best", "Página completa", "virelo-fit-page", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "zoom-fit-best", texts::kFitPage, "virelo-fit-page", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->SetZoom(Zoom::FitPage, 1);
            }));
-    Button(bar, "object-flip-horizontal", "Ancho de página", "virelo-fit-width",
+    Button(bar, "object-flip-horizontal", texts::kFitWidth, "virelo-fit-width",
            G_CALLBACK(+[](GtkButton*, gpointer s) { static_cast<PreviewWindow*>(s)->SetZoom(Zoom::FitWidth, 1); }));
-    Button(bar, "zoom-original", "Tamaño real (100 %)", "virelo-zoom-100", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "zoom-original", texts::kActualSize, "virelo-zoom-100", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->SetZoom(Zoom::Fixed, ScreenScale());
            }));
-    Button(bar, "zoom-out", "Reducir (Ctrl -)", "virelo-zoom-out", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "zoom-out", texts::kZoomOut, "virelo-zoom-out", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->ZoomBy(1 / kZoomStep);
            }));
-    Button(bar, "zoom-in", "Ampliar (Ctrl +)", "virelo-zoom-in", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "zoom-in", texts::kZoomIn, "virelo-zoom-in", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->ZoomBy(kZoomStep);
            }));
     Separator(bar);
-    Button(bar, "document-print", "Imprimir", "virelo-print", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "document-print", texts::kPrint, "virelo-print", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
-             Safely([&] { Print(w->report_); });
+             w->doc_.print(w->doc_.self);
            }));
-    Button(bar, "document-save-as", "Guardar como PDF", "virelo-save", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "document-save-as", texts::kSaveAsPdf, "virelo-save", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->SaveAs();
            }));
     Separator(bar);
-    Button(bar, "window-close", "Cerrar (Esc)", "virelo-close", G_CALLBACK(+[](GtkButton*, gpointer s) {
+    Button(bar, "window-close", texts::kClose, "virelo-close", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
              if (w->window_) gtk_window_close(GTK_WINDOW(w->window_));
            }));
@@ -182,22 +150,27 @@ class PreviewWindow {
     return (dpi > 0 ? dpi : 96.0) / 72.0;
   }
 
-  const render::DisplayPage& Page() const { return pages_[static_cast<std::size_t>(current_)]; }
+  // The current page's size in points.
+  void PageSize(double& width, double& height) const { doc_.page_size(doc_.self, current_, &width, &height); }
 
   // Device pixels per point for the current zoom and window size.
   double Scale() const {
     if (zoom_ == Zoom::Fixed) return scale_;
+    double pw = 0, ph = 0;
+    PageSize(pw, ph);
     const double w = gtk_widget_get_allocated_width(scroller_) - 2 * kPad - 16;
     const double h = gtk_widget_get_allocated_height(scroller_) - 2 * kPad;
-    const double byWidth = w / Page().width;
-    const double fit = zoom_ == Zoom::FitWidth ? byWidth : std::min(byWidth, h / Page().height);
+    const double byWidth = w / pw;
+    const double fit = zoom_ == Zoom::FitWidth ? byWidth : std::min(byWidth, h / ph);
     return std::max(0.05, fit);
   }
 
   void UpdateSize() {
     const double s = Scale();
-    const int w = static_cast<int>(std::ceil(Page().width * s + 2 * kPad));
-    const int h = static_cast<int>(std::ceil(Page().height * s + 2 * kPad));
+    double pw = 0, ph = 0;
+    PageSize(pw, ph);
+    const int w = static_cast<int>(std::ceil(pw * s + 2 * kPad));
+    const int h = static_cast<int>(std::ceil(ph * s + 2 * kPad));
     int cw = 0, ch = 0;
     gtk_widget_get_size_request(area_, &cw, &ch);
     // In fit-page mode the sheet never needs scrolling.
@@ -216,10 +189,10 @@ class PreviewWindow {
   void ZoomBy(double factor) { SetZoom(Zoom::Fixed, Scale() * factor); }
 
   void GoTo(int page) {
-    current_ = std::clamp(page, 0, static_cast<int>(pages_.size()) - 1);
+    current_ = std::clamp(page, 0, pages_ - 1);
     const std::string number = std::to_string(current_ + 1);
     gtk_entry_set_text(GTK_ENTRY(entry_), number.c_str());
-    const std::string text = "Página " + number + " de " + std::to_string(pages_.size());
+    const std::string text = texts::PageOf(current_ + 1, pages_);
     gtk_label_set_text(GTK_LABEL(label_), text.c_str());
     GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller_));
     gtk_adjustment_set_value(v, gtk_adjustment_get_lower(v));
@@ -227,18 +200,18 @@ class PreviewWindow {
   }
 
   void SaveAs() {
-    GtkWidget* dialog = gtk_file_chooser_dialog_new("Guardar como PDF", GTK_WINDOW(window_),
-                                                    GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancelar", GTK_RESPONSE_CANCEL,
-                                                    "_Guardar", GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_file_chooser_dialog_new(texts::kSaveAsPdf, GTK_WINDOW(window_),
+                                                    GTK_FILE_CHOOSER_ACTION_SAVE, texts::kCancelButton,
+                                                    GTK_RESPONSE_CANCEL, texts::kSaveButton, GTK_RESPONSE_ACCEPT, nullptr);
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
-    std::string name = platform::ToUtf8(report_.ReportTitle());
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), ((name.empty() ? "informe" : name) + ".pdf").c_str());
+    const std::string name = title_.empty() ? std::string(texts::kDefaultFileName) : title_;
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), (name + ".pdf").c_str());
     if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
       if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
         const std::string path = file;
         g_free(file);
         gtk_widget_destroy(dialog);
-        Safely([&] { ExportPdf(report_, path); });
+        doc_.save_as(doc_.self, path.c_str());
         return;
       }
     }
@@ -251,8 +224,10 @@ class PreviewWindow {
     const double width = gtk_widget_get_allocated_width(widget);
     cairo_set_source_rgb(cr, 0.75, 0.75, 0.75);
     cairo_paint(cr);
-    const double x = std::max(kPad, (width - w->Page().width * s) / 2);
-    w->canvas_.Paint(cr, w->Page(), std::floor(x), kPad, s);
+    double pw = 0, ph = 0;
+    w->PageSize(pw, ph);
+    const double x = std::max(kPad, (width - pw * s) / 2);
+    w->doc_.paint(w->doc_.self, w->current_, cr, std::floor(x), kPad, s);
     return TRUE;
   }
 
@@ -275,7 +250,7 @@ class PreviewWindow {
       case GDK_KEY_Page_Down: w->GoTo(w->current_ + 1); return TRUE;
       case GDK_KEY_Page_Up: w->GoTo(w->current_ - 1); return TRUE;
       case GDK_KEY_Home: w->GoTo(0); return TRUE;
-      case GDK_KEY_End: w->GoTo(static_cast<int>(w->pages_.size()) - 1); return TRUE;
+      case GDK_KEY_End: w->GoTo(w->pages_ - 1); return TRUE;
       case GDK_KEY_plus:
       case GDK_KEY_KP_Add:
       case GDK_KEY_equal:
@@ -291,10 +266,9 @@ class PreviewWindow {
     }
   }
 
-  TQuickRep& report_;
-  render::TextEngine text_;
-  render::WindowCanvas canvas_{text_};
-  std::vector<render::DisplayPage> pages_;
+  const VireloPreviewDocument& doc_;
+  std::string title_;
+  int pages_ = 1;
   int current_ = 0;
   Zoom zoom_ = Zoom::FitPage;
   double scale_ = 1;
@@ -308,27 +282,12 @@ class PreviewWindow {
 
 }  // namespace
 
-bool PreviewOpen() { return g_openPreviews > 0; }
-
-void Preview(TQuickRep& report) {
-  if (report.PassRunning()) return;
-  if (!platform::gui::Available()) {
-    platform::ShowMessage("ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.");
-    return;
-  }
-  auto window = std::make_unique<PreviewWindow>(report);
-  CollectingSink sink;
-  GraphicFieldPainter graphics(window->Text());
-  PageLayout layout(report, window->Text(), sink, &graphics);
-  if (!RunGenerationPass(report, layout, platform::ReportClock())) return;
-  window->Show(std::move(sink.pages));
-  ++g_openPreviews;
-  struct Leave {
-    ~Leave() { --g_openPreviews; }
-  } leave;
+void RunPreview(const char* title, const VireloPreviewDocument& document) {
+  PreviewWindow window(document);
+  window.Show(title ? title : "");
   // Dispatches the thread's events, the host's windows included, until the
   // preview is closed.
-  while (!window->Closed()) g_main_context_iteration(nullptr, TRUE);
+  while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
 }
 
-}  // namespace virelo::engine
+}  // namespace virelo::platform::gtk

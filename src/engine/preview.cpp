@@ -1,0 +1,95 @@
+#include <exception>
+#include <vector>
+
+#include "engine/output.h"
+#include "engine/preview.h"
+#include "platform/encoding.h"
+#include "platform/gui.h"
+#include "platform/messages.h"
+#include "render/canvas_window.h"
+#include "texts/texts.h"
+
+namespace virelo::engine {
+namespace {
+
+int g_openPreviews = 0;
+
+// Operations started from the window end here: their errors become message
+// boxes instead of crossing back into the toolkit.
+template <class F>
+void Safely(F&& f) noexcept {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    platform::ShowMessage(e.what());
+  } catch (...) {
+    platform::ShowMessage(texts::kUnexpectedError);
+  }
+}
+
+// The laid-out pages as the window sees them; the core keeps the layout and
+// paints, the window only asks.
+class Document : public platform::gui::PreviewDocument, public render::PageSink {
+ public:
+  explicit Document(TQuickRep& report) : report_(report) {}
+
+  render::TextEngine& Text() { return text_; }
+  void Page(render::DisplayPage&& page) override { pages_.push_back(std::move(page)); }
+
+  int PageCount() noexcept override { return static_cast<int>(pages_.size()); }
+  void PageSize(int page, double& width, double& height) noexcept override {
+    const render::DisplayPage* p = At(page);
+    width = p ? p->width : 0;
+    height = p ? p->height : 0;
+  }
+  void Paint(int page, void* context, double x, double y, double scale) noexcept override {
+    // No message box from inside a draw: a page that cannot be drawn stays blank.
+    try {
+      if (const render::DisplayPage* p = At(page)) canvas_.Paint(static_cast<cairo_t*>(context), *p, x, y, scale);
+    } catch (...) {
+    }
+  }
+  void Print() noexcept override {
+    Safely([&] { engine::Print(report_); });
+  }
+  void SaveAs(const char* utf8Path) noexcept override {
+    Safely([&] { ExportPdf(report_, utf8Path ? utf8Path : ""); });
+  }
+
+ private:
+  const render::DisplayPage* At(int page) const {
+    return page >= 0 && page < static_cast<int>(pages_.size()) ? &pages_[static_cast<std::size_t>(page)] : nullptr;
+  }
+
+  TQuickRep& report_;
+  render::TextEngine text_;
+  render::WindowCanvas canvas_{text_};
+  std::vector<render::DisplayPage> pages_;
+};
+
+}  // namespace
+
+bool PreviewOpen() { return g_openPreviews > 0; }
+
+void Preview(TQuickRep& report) {
+  Document document(report);
+  struct NoDisplay {};
+  int pages;
+  try {
+    pages = OutputPages(report, document.Text(), [&]() -> render::PageSink& {
+      if (!platform::gui::Available()) throw NoDisplay{};
+      return document;
+    });
+  } catch (const NoDisplay&) {
+    platform::ShowMessage(texts::kNoDisplay);
+    return;
+  }
+  if (pages < 0) return;
+  ++g_openPreviews;
+  struct Leave {
+    ~Leave() { --g_openPreviews; }
+  } leave;
+  platform::gui::ShowPreview(platform::ToUtf8(report.ReportTitle()), document);
+}
+
+}  // namespace virelo::engine

@@ -1,0 +1,11 @@
+// Inside the windowing module on GTK 3.
+#pragma once
+
+#include "platform/module_abi.h"
+
+namespace virelo::platform::gtk {
+
+// The preview window over the document until it is closed; the toolkit is up.
+void RunPreview(const char* title, const VireloPreviewDocument& document);
+
+}  // namespace virelo::platform::gtk

@@ -1,0 +1,50 @@
+// The windowing side through its module, loaded when a display is there to
+// be had: without one the toolkit is never mapped.
+#include <cstdlib>
+
+#include "platform/gui.h"
+#include "platform/modules.h"
+
+namespace virelo::platform::gui {
+namespace {
+
+bool DisplayNamed() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+// Checked again on every call until a display appears.
+const VireloGuiModule* Toolkit() {
+  if (!DisplayNamed()) return nullptr;
+  const VireloGuiModule* module = GuiModule();
+  return module && module->available() ? module : nullptr;
+}
+
+}  // namespace
+
+bool Available() { return Toolkit() != nullptr; }
+
+bool ShowMessageDialog(const std::string& utf8Text) {
+  const VireloGuiModule* module = Toolkit();
+  return module && module->message_dialog(utf8Text.c_str());
+}
+
+bool ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
+  const VireloGuiModule* module = Toolkit();
+  if (!module) return false;
+  VireloPreviewDocument d{};
+  d.self = &document;
+  d.page_count = [](void* self) { return static_cast<PreviewDocument*>(self)->PageCount(); };
+  d.page_size = [](void* self, int page, double* w, double* h) {
+    static_cast<PreviewDocument*>(self)->PageSize(page, *w, *h);
+  };
+  d.paint = [](void* self, int page, void* cairo, double x, double y, double scale) {
+    static_cast<PreviewDocument*>(self)->Paint(page, cairo, x, y, scale);
+  };
+  d.print = [](void* self) { static_cast<PreviewDocument*>(self)->Print(); };
+  d.save_as = [](void* self, const char* path) { static_cast<PreviewDocument*>(self)->SaveAs(path); };
+  return module->preview(utf8Title.c_str(), &d);
+}
+
+}  // namespace virelo::platform::gui

@@ -1,0 +1,78 @@
+/*
+ * What the core and its optional modules (the windowing side, the print
+ * system) exchange. Plain C: only our own structs, texts and opaque
+ * pointers cross, so a module never sees a report and nothing of either
+ * side's C++ runtime crosses. No function of either side lets an exception
+ * out. Texts are UTF-8 unless said otherwise.
+ */
+#ifndef VIRELO_PLATFORM_MODULE_ABI_H
+#define VIRELO_PLATFORM_MODULE_ABI_H
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Raised whenever a struct below changes; a module of another version is not used. */
+#define VIRELO_MODULE_VERSION 1
+
+/*----- the windowing side: message dialog and preview window */
+
+/* What the preview window shows, given by the core; pages count from 0. */
+typedef struct VireloPreviewDocument {
+  void *self;
+  int (*page_count)(void *self);
+  void (*page_size)(void *self, int page, double *width_pt, double *height_pt);
+  /* Draws the page onto a cairo_t, its top-left corner at (x, y), scale device units per point. */
+  void (*paint)(void *self, int page, void *cairo, double x, double y, double scale);
+  void (*print)(void *self);
+  void (*save_as)(void *self, const char *path);
+} VireloPreviewDocument;
+
+typedef struct VireloGuiModule {
+  int version;
+  /* Brings the toolkit up on first call; 0 when no display can be opened. */
+  int (*available)(void);
+  /* A modal message dialog; 0 (nothing shown) without a display. */
+  int (*message_dialog)(const char *text);
+  /* A maximised window with the document until the user closes it, the
+   * thread's events dispatched meanwhile; 0 at once without a display. */
+  int (*preview)(const char *title, const VireloPreviewDocument *document);
+} VireloGuiModule;
+
+#define VIRELO_GUI_MODULE_ENTRY "virelo_gui_module"
+typedef const VireloGuiModule *(*VireloGuiModuleEntry)(void);
+
+/*----- the print system: printer list and print jobs */
+
+typedef struct VireloPrintJob VireloPrintJob;
+
+typedef struct VireloPrintModule {
+  int version;
+  /* Calls add once per printer, in the print system's order; an unreachable
+   * or silent server gives none within a few seconds. */
+  void (*list_printers)(void *context,
+                        void (*add)(void *context, const char *name, const char *description, int is_default));
+  /* A job on the printer under the title, paper in points; NULL only when
+   * memory runs out. A refused job comes back with its reason in job_error. */
+  VireloPrintJob *(*job_open)(const char *printer, const char *title, double width_pt, double length_pt);
+  /* The reason the job failed; empty while all is well. */
+  const char *(*job_error)(VireloPrintJob *job);
+  /* 0 when the print system takes no more data. */
+  int (*job_write)(VireloPrintJob *job, const void *data, size_t length);
+  /* Hands the job over; 0 when the print system refuses it. */
+  int (*job_finish)(VireloPrintJob *job);
+  int (*job_id)(VireloPrintJob *job);
+  /* Frees the job, cancelling it when it was not handed over. */
+  void (*job_close)(VireloPrintJob *job);
+} VireloPrintModule;
+
+#define VIRELO_PRINT_MODULE_ENTRY "virelo_print_module"
+typedef const VireloPrintModule *(*VireloPrintModuleEntry)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,17 @@
+// Inside the print-system module on CUPS.
+#pragma once
+
+#include "platform/module_abi.h"
+
+namespace virelo::platform::cups {
+
+void ListPrinters(void* context, void (*add)(void* context, const char* name, const char* description, int isDefault));
+
+VireloPrintJob* JobOpen(const char* printer, const char* title, double widthPt, double lengthPt);
+const char* JobError(VireloPrintJob* job);
+int JobWrite(VireloPrintJob* job, const void* data, size_t length);
+int JobFinish(VireloPrintJob* job);
+int JobId(VireloPrintJob* job);
+void JobClose(VireloPrintJob* job);
+
+}  // namespace virelo::platform::cups

@@ -1,0 +1,125 @@
+// Every text the library shows people: message boxes, error reasons and the
+// preview window's labels. Hosts and tests compare some of them byte for
+// byte, so they change here or nowhere. A leaf header: every layer may
+// include it, and it includes nothing of ours.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace virelo::texts {
+
+namespace detail {
+inline std::string Cat(std::initializer_list<std::string_view> parts) {
+  std::string s;
+  for (std::string_view p : parts) s += p;
+  return s;
+}
+inline std::string Position(std::int32_t band, std::int32_t item) {
+  return "(" + std::to_string(band) + " , " + std::to_string(item) + ")";
+}
+}  // namespace detail
+
+//----- the library's own refusals
+inline constexpr std::string_view kNoPrinter = "ERROR: No hay impresora definida.";
+inline constexpr std::string_view kPreviewOpen =
+    "ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.";
+inline constexpr std::string_view kNoDisplay =
+    "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
+inline std::string BandNameInUse(std::string_view name) {
+  return detail::Cat({"ERROR: El nombre de la banda ", name, " esta en uso!"});
+}
+inline std::string FieldNameInUse(std::string_view name) {
+  return detail::Cat({"ERROR: El nombre del campo ", name, " esta en uso!"});
+}
+
+//----- the data store
+inline std::string NoSuchItem(std::int32_t band, std::int32_t item) {
+  return "ERROR: Item no existe " + detail::Position(band, item);
+}
+inline std::string DetailNumberTooLarge(std::int32_t band, std::int32_t item) {
+  return "ERROR: Banda o item mayor que 255 en un detalle " + detail::Position(band, item);
+}
+inline std::string ValueTooLong(std::uint32_t length, std::int32_t limit, std::int32_t band, std::int32_t item) {
+  return "ERROR: Valor de " + std::to_string(length) + " bytes, mayor que " + std::to_string(limit) + " " +
+         detail::Position(band, item);
+}
+inline std::string RecordTooLong(std::int32_t band, std::int32_t item) {
+  return "ERROR: Registro con mas de 255 valores " + detail::Position(band, item);
+}
+
+//----- errors at the boundary
+inline constexpr std::string_view kOutOfMemory = "Out of memory";
+inline constexpr std::string_view kUnexpectedError = "Unexpected error";
+// Where in a definition an error stopped the reading.
+inline std::string AtLine(std::string_view source, int line) {
+  return detail::Cat({" (", source, ", line ", std::to_string(line), ")"});
+}
+inline std::string ReadError(std::string_view reason) { return detail::Cat({"Read error: ", reason}); }
+
+//----- number conversion
+inline std::string NotAnInteger(std::string_view text) {
+  return detail::Cat({"'", text, "' is not a valid integer value"});
+}
+inline std::string NotAFloat(std::string_view text) {
+  return detail::Cat({"'", text, "' is not a valid floating point value"});
+}
+
+//----- output
+inline constexpr std::string_view kNoRoomToPrint = "The page margins leave no room to print";
+inline constexpr std::string_view kNoPdfFileName = "No file name for the PDF";
+inline std::string CannotWrite(std::string_view target, std::string_view reason) {
+  return detail::Cat({"Cannot write ", target, ": ", reason});
+}
+inline std::string PrintJobFor(std::string_view printer) { return detail::Cat({"the print job for ", printer}); }
+inline std::string CannotPrint(std::string_view printer, std::string_view reason) {
+  return detail::Cat({"ERROR: No se pudo imprimir en ", printer, ": ", reason});
+}
+inline constexpr std::string_view kPrintServerUnreachable = "the print server cannot be reached";
+inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
+inline constexpr std::string_view kDefaultJobName = "Virelo";
+inline std::string PngPatternWithoutPage(std::string_view pattern) {
+  return detail::Cat({"the file name ", pattern, " needs exactly one %d for the page number"});
+}
+inline constexpr std::string_view kPngResolution = "the resolution must be between 1 and 2400 dpi";
+// What was being drawn when the graphics library failed.
+inline constexpr const char* kDrawingText = "drawing text";
+inline constexpr const char* kDrawingLine = "drawing a line";
+inline constexpr const char* kDrawingShape = "drawing a shape";
+inline constexpr const char* kDrawingBarcode = "drawing a barcode";
+inline constexpr const char* kDrawingPath = "drawing a path";
+inline constexpr const char* kDrawingPicture = "drawing a picture";
+inline constexpr const char* kCreatingPageImage = "creating a page image";
+inline constexpr const char* kWritingPage = "writing a page";
+inline std::string NoFontFor(std::string_view family) { return detail::Cat({"No font available for ", family}); }
+
+//----- pictures
+inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {
+  return detail::Cat({"Cannot load picture \"", file, "\": ", reason});
+}
+
+//----- the message dialog and the preview window
+inline constexpr const char* kDialogTitle = "Virelo";
+inline constexpr const char* kPreviewTitle = "Vista previa";
+inline constexpr const char* kFirstPage = "Primera página (Inicio)";
+inline constexpr const char* kPreviousPage = "Página anterior (RePág)";
+inline constexpr const char* kNextPage = "Página siguiente (AvPág)";
+inline constexpr const char* kLastPage = "Última página (Fin)";
+inline constexpr const char* kFitPage = "Página completa";
+inline constexpr const char* kFitWidth = "Ancho de página";
+inline constexpr const char* kActualSize = "Tamaño real (100 %)";
+inline constexpr const char* kZoomOut = "Reducir (Ctrl -)";
+inline constexpr const char* kZoomIn = "Ampliar (Ctrl +)";
+inline constexpr const char* kPrint = "Imprimir";
+inline constexpr const char* kSaveAsPdf = "Guardar como PDF";
+inline constexpr const char* kClose = "Cerrar (Esc)";
+inline constexpr const char* kCancelButton = "_Cancelar";
+inline constexpr const char* kSaveButton = "_Guardar";
+inline constexpr std::string_view kDefaultFileName = "informe";
+inline std::string PageOf(int page, int pages) {
+  return "Página " + std::to_string(page) + " de " + std::to_string(pages);
+}
+
+}  // namespace virelo::texts
