@@ -69,10 +69,10 @@ median() {
   sort -g -k "$2,$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# What the wall figures carry from the measuring itself.
+# What the wall figures carry from the measuring itself (as run() measures).
 for ((i = 1; i <= 21; i++)); do
   start=$EPOCHREALTIME
-  /usr/bin/time -f %M -o "$work/rss" /bin/true
+  : "$(/usr/bin/time -f %M -o "$work/rss" /bin/true)"
   end=$EPOCHREALTIME
   awk -v a="$start" -v b="$end" 'BEGIN { print b - a }' >>"$work/floor"
 done
