@@ -2,8 +2,8 @@
 # Compiles the shared code for 32-bit Windows (mingw-w64 i686) without
 # linking, so that nothing system-specific creeps into it: every portable
 # .cpp of definition, runtime, engine, render, platform and library. Left out:
-# the per-system files (_posix, _cups, _gtk), the cairo backends, and the
-# files being rewritten elsewhere (render/text.cpp, render/canvas_pdf.cpp,
+# the per-system files (_posix, _cups, _gtk, _fontconfig), the cairo backends, and the
+# files being rewritten elsewhere (render/canvas_pdf.cpp,
 # platform/pictures*.cpp).
 # usage: check-windows-syntax.sh [SOURCE_DIR]    exit 77 when the compiler is missing
 set -uo pipefail
@@ -25,9 +25,9 @@ for dir in definition runtime engine render platform library; do
   for f in "$root/src/$dir"/*.cpp; do
     name=${f#"$root/src/"}
     case "$name" in
-      *_posix.cpp | *_cups.cpp | *_gtk.cpp) continue ;;
+      *_posix.cpp | *_cups.cpp | *_gtk.cpp | *_fontconfig.cpp) continue ;;
       render/canvas_cairo.cpp | render/canvas_pdf.cpp | render/canvas_png.cpp | render/canvas_window.cpp) continue ;;
-      render/text.cpp | platform/pictures*.cpp) continue ;;
+      platform/pictures*.cpp) continue ;;
     esac
     files+=("$f")
   done

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "render/font_source.h"
+#include "texts/texts.h"
 
 namespace virelo::render {
 namespace {
@@ -332,7 +333,7 @@ FontId TextEngine::Font(const FontRequest& request) {
     if (impl_->fonts[i].request == request) return static_cast<FontId>(i);
   }
   const std::optional<FontFile> file = impl_->source->Match(request);
-  if (!file) throw std::runtime_error("No font available for " + request.family);
+  if (!file) throw std::runtime_error(texts::NoFontFor(request.family));
   SizedFont font;
   font.request = request;
   font.face = impl_->LoadFace(*file);
