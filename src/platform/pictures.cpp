@@ -46,7 +46,7 @@ struct CacheEntry {
   std::string file;
   timespec mtime;
   off_t size;
-  std::weak_ptr<const render::Picture> picture;
+  std::weak_ptr<const Picture> picture;
 };
 std::vector<CacheEntry> cache;
 
@@ -57,7 +57,7 @@ bool Same(const CacheEntry& e, const std::string& file, const struct stat& st) {
 
 }  // namespace
 
-std::shared_ptr<const render::Picture> LoadPicture(const std::string& file) {
+std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   const Kind kind = KindOf(Extension(file));
   if (kind == Kind::Unknown) {
     const std::string ext = Extension(file);
@@ -79,13 +79,13 @@ std::shared_ptr<const render::Picture> LoadPicture(const std::string& file) {
   if (in.bad()) Fail(file, "read error");
   if (bytes.empty()) Fail(file, "the file is empty");
 
-  std::shared_ptr<const render::Picture> picture;
+  std::shared_ptr<const Picture> picture;
   try {
     switch (kind) {
-      case Kind::Bmp: picture = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp); break;
-      case Kind::Ico: picture = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico); break;
-      case Kind::Wmf: picture = pictures::DecodeWmf(bytes); break;
-      case Kind::Emf: picture = pictures::DecodeEmf(bytes); break;
+      case Kind::Bmp: picture = std::make_shared<Picture>(pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp)); break;
+      case Kind::Ico: picture = std::make_shared<Picture>(pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico)); break;
+      case Kind::Wmf: picture = std::make_shared<Picture>(pictures::DecodeWmf(bytes)); break;
+      case Kind::Emf: picture = std::make_shared<Picture>(pictures::DecodeEmf(bytes)); break;
       case Kind::Unknown: break;
     }
   } catch (const BadPicture& e) {

@@ -2,15 +2,23 @@
 // only create the surfaces and end the pages.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <vector>
+
 #include "render/canvas.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace virelo::render {
 
 class CairoCanvas : public Canvas {
  public:
   explicit CairoCanvas(TextEngine& text) : text_(text) {}
+  ~CairoCanvas() override;
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
 
   void DrawText(const TextRun& run) override;
   void DrawLine(const Line& line) override;
@@ -27,6 +35,15 @@ class CairoCanvas : public Canvas {
   TextEngine& text_;
   // Records a cairo failure of the context; true while all is well.
   bool CheckCairo(const char* what);
+
+ private:
+  // Pixels converted for cairo, once per buffer: detail bands repeat a picture.
+  struct Converted {
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba;  // keeps the address from being reused
+    cairo_surface_t* surface;
+  };
+  cairo_surface_t* SurfaceFor(const Image& image);
+  std::vector<Converted> converted_;
 };
 
 }  // namespace virelo::render
