@@ -1,5 +1,6 @@
 // The bitmaps inside metafiles: headers, colour tables and rows read here,
 // since they come as bare memory, not as files a decoder would take.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -75,13 +76,13 @@ bool DecodeDib(const char* header, std::size_t headerBytes, const char* bits, st
   }
   if (bitCount <= 8) {
     if (bitCount != 1 && bitCount != 4 && bitCount != 8) return false;
-    if (colours == 0 || colours > (1u << bitCount)) colours = 1u << bitCount;
+    if (colours == 0) colours = 1u << bitCount;  // a stated count is the table's, even when larger
   } else if (bitCount != 16 && bitCount != 24 && bitCount != 32) {
     return false;
   } else {
     colours = 0;  // a table of bigger pixels only helps palette devices
   }
-  const std::size_t tableEnd = table + colours * entry;
+  const std::uint64_t tableEnd = table + std::uint64_t{colours} * entry;
   if (tableEnd > headerBytes) return false;
   if (!bits) {
     bits = header + tableEnd;
@@ -91,7 +92,7 @@ bool DecodeDib(const char* header, std::size_t headerBytes, const char* bits, st
   if (stride * height > bitsBytes) return false;
 
   std::array<std::array<std::uint8_t, 3>, 256> palette{};
-  for (std::uint32_t i = 0; i < colours; ++i) {
+  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(colours, 256); ++i) {
     const char* c = header + table + i * entry;  // blue, green, red
     palette[i] = {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[0])};
   }

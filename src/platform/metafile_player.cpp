@@ -25,6 +25,17 @@ double MmPerUnit(int mode) {
 
 }  // namespace
 
+PicturePen::Style PenStyleOf(std::uint32_t style) {
+  switch (style & U_PS_STYLE_MASK) {
+    case U_PS_DASH: return PicturePen::Style::Dash;
+    case U_PS_DOT: return PicturePen::Style::Dot;
+    case U_PS_DASHDOT: return PicturePen::Style::DashDot;
+    case U_PS_DASHDOTDOT: return PicturePen::Style::DashDotDot;
+    case U_PS_NULL: return PicturePen::Style::None;
+  }
+  return PicturePen::Style::Solid;
+}
+
 Affine Affine::Then(const Affine& n) const {
   return {n.a * a + n.c * b,     n.b * a + n.d * b,     n.a * c + n.c * d,
           n.b * c + n.d * d,     n.a * e + n.c * f + n.e, n.b * e + n.d * f + n.f};

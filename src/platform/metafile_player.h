@@ -4,6 +4,8 @@
 // these calls; the player turns them into picture records in points.
 #pragma once
 
+#include <uemf.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +43,10 @@ struct LogFont {
 
 // Palettes, regions and brushes we do not draw still take their slot.
 using GdiObject = std::variant<std::monostate, LogPen, LogBrush, LogFont>;
+
+// The colours and pen styles both formats share.
+inline PictureColor ColorOf(const U_COLORREF& c) { return {c.Red, c.Green, c.Blue}; }
+PicturePen::Style PenStyleOf(std::uint32_t style);
 
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
 enum class StockObject {

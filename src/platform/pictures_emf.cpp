@@ -47,19 +47,6 @@ void CheckEmfRecords(const std::string& b) {
   }
 }
 
-PictureColor Color(const U_COLORREF& c) { return {c.Red, c.Green, c.Blue}; }
-
-PicturePen::Style PenStyle(std::uint32_t style) {
-  switch (style & U_PS_STYLE_MASK) {
-    case U_PS_DASH: return PicturePen::Style::Dash;
-    case U_PS_DOT: return PicturePen::Style::Dot;
-    case U_PS_DASHDOT: return PicturePen::Style::DashDot;
-    case U_PS_DASHDOTDOT: return PicturePen::Style::DashDotDot;
-    case U_PS_NULL: return PicturePen::Style::None;
-  }
-  return PicturePen::Style::Solid;
-}
-
 StockObject Stock(std::uint32_t index) {
   switch (index & ~kStock) {
     case 0: return StockObject::WhiteBrush;
@@ -216,10 +203,10 @@ void EmfReader::Play(std::uint32_t type) {
       if (auto* m = As<U_EMRSETTEXTALIGN>()) player_.SetTextAlign(m->iMode);
       break;
     case U_EMR_SETTEXTCOLOR:
-      if (auto* c = As<U_EMRSETTEXTCOLOR>()) player_.SetTextColor(Color(c->crColor));
+      if (auto* c = As<U_EMRSETTEXTCOLOR>()) player_.SetTextColor(ColorOf(c->crColor));
       break;
     case U_EMR_SETBKCOLOR:
-      if (auto* c = As<U_EMRSETBKCOLOR>()) player_.SetBkColor(Color(c->crColor));
+      if (auto* c = As<U_EMRSETBKCOLOR>()) player_.SetBkColor(ColorOf(c->crColor));
       break;
     case U_EMR_SETWINDOWEXTEX:
       if (auto* e = As<U_EMRSETWINDOWEXTEX>()) player_.SetWindowExt(e->szlExtent.cx, e->szlExtent.cy);
@@ -269,22 +256,22 @@ void EmfReader::Play(std::uint32_t type) {
 
     case U_EMR_CREATEPEN:
       if (auto* p = As<U_EMRCREATEPEN>()) {
-        player_.PutObject(p->ihPen, LogPen{PenStyle(p->lopn.lopnStyle), double(p->lopn.lopnWidth.x),
-                                           Color(p->lopn.lopnColor)});
+        player_.PutObject(p->ihPen, LogPen{PenStyleOf(p->lopn.lopnStyle), double(p->lopn.lopnWidth.x),
+                                           ColorOf(p->lopn.lopnColor)});
       }
       break;
     case U_EMR_EXTCREATEPEN:
       if (auto* p = As<U_EMREXTCREATEPEN>(U_SIZE_EMREXTCREATEPEN)) {
         // Cosmetic pens are one pixel wide, whatever they say.
         const bool geometric = (p->elp.elpPenStyle & U_PS_TYPE_MASK) == U_PS_GEOMETRIC;
-        player_.PutObject(p->ihPen, LogPen{PenStyle(p->elp.elpPenStyle), geometric ? double(p->elp.elpWidth) : 0,
-                                           Color(p->elp.elpColor)});
+        player_.PutObject(p->ihPen, LogPen{PenStyleOf(p->elp.elpPenStyle), geometric ? double(p->elp.elpWidth) : 0,
+                                           ColorOf(p->elp.elpColor)});
       }
       break;
     case U_EMR_CREATEBRUSHINDIRECT:
       if (auto* b = As<U_EMRCREATEBRUSHINDIRECT>()) {
         // Hatches and patterns are drawn as no fill rather than as a wrong solid one.
-        player_.PutObject(b->ihBrush, LogBrush{b->lb.lbStyle != U_BS_SOLID, Color(b->lb.lbColor)});
+        player_.PutObject(b->ihBrush, LogBrush{b->lb.lbStyle != U_BS_SOLID, ColorOf(b->lb.lbColor)});
       }
       break;
     case U_EMR_CREATEMONOBRUSH:

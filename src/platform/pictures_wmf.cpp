@@ -20,8 +20,6 @@ std::int16_t S16(const char* p) {
   return v;
 }
 
-PictureColor Color(const U_COLORREF& c) { return {c.Red, c.Green, c.Blue}; }
-
 // Record sizes and the end record, checked before any record is read: a
 // cut-off metafile is reported, not half drawn.
 void CheckWmfRecords(const std::string& b) {
@@ -76,17 +74,6 @@ std::vector<PicturePoint> Points(const char* data, std::size_t count) {
   return points;
 }
 
-PicturePen::Style PenStyle(std::uint32_t style) {
-  switch (style & U_PS_STYLE_MASK) {
-    case U_PS_DASH: return PicturePen::Style::Dash;
-    case U_PS_DOT: return PicturePen::Style::Dot;
-    case U_PS_DASHDOT: return PicturePen::Style::DashDot;
-    case U_PS_DASHDOTDOT: return PicturePen::Style::DashDotDot;
-    case U_PS_NULL: return PicturePen::Style::None;
-  }
-  return PicturePen::Style::Solid;
-}
-
 class WmfReader {
  public:
   WmfReader(const char* record, std::size_t size, MetafilePlayer& player)
@@ -133,10 +120,10 @@ void WmfReader::Play(int type) {
       if (U_WMRSETTEXTALIGN_get(r_, &mode)) player_.SetTextAlign(mode);
       break;
     case U_WMR_SETTEXTCOLOR:
-      if (U_WMRSETTEXTCOLOR_get(r_, &color)) player_.SetTextColor(Color(color));
+      if (U_WMRSETTEXTCOLOR_get(r_, &color)) player_.SetTextColor(ColorOf(color));
       break;
     case U_WMR_SETBKCOLOR:
-      if (U_WMRSETBKCOLOR_get(r_, &color)) player_.SetBkColor(Color(color));
+      if (U_WMRSETBKCOLOR_get(r_, &color)) player_.SetBkColor(ColorOf(color));
       break;
     case U_WMR_SETWINDOWORG:
       if (U_WMRSETWINDOWORG_get(r_, &a)) player_.SetWindowOrg(a.x, a.y);
@@ -177,19 +164,19 @@ void WmfReader::Play(int type) {
       U_PEN pen{};
       if (!U_WMRCREATEPENINDIRECT_get(r_, &pen)) break;
       // The width is the first of its two words.
-      player_.PutObject(player_.FreeSlot(), LogPen{PenStyle(pen.Style), double(S16(reinterpret_cast<const char*>(
-                                                                             pen.Widthw))),
-                                                   Color(pen.Color)});
+      const double width = static_cast<std::int16_t>(pen.Widthw[0]);
+      player_.PutObject(player_.FreeSlot(), LogPen{PenStyleOf(pen.Style), width, ColorOf(pen.Color)});
       break;
     }
     case U_WMR_CREATEBRUSHINDIRECT: {
       const char* brush = nullptr;
       if (!U_WMRCREATEBRUSHINDIRECT_get(r_, &brush) || !Holds(brush, 8)) break;
-      const std::uint16_t style = Le16(std::string(brush, 2), 0);
+      std::uint16_t style;
       U_COLORREF bc;
+      std::memcpy(&style, brush, 2);
       std::memcpy(&bc, brush + 2, 4);
       // Hatches and patterns are drawn as no fill rather than as a wrong solid one.
-      player_.PutObject(player_.FreeSlot(), LogBrush{style != U_BS_SOLID, Color(bc)});
+      player_.PutObject(player_.FreeSlot(), LogBrush{style != U_BS_SOLID, ColorOf(bc)});
       break;
     }
     case U_WMR_CREATEFONTINDIRECT: {
