@@ -224,9 +224,10 @@ TEST(PlayerText, WmfTextDefaultsToTopLeft) {
   const auto records = PlayWmf("text", 1, 1, [](WMFTRACK* wt, WMFHANDLES* h) {
     uint32_t font = 0;
     char face[] = "Courier New";
-    return WmfAppend(wcreatefontindirect_set(&font, h, U_FONT_set(150, 0, 0, 0, 400, 0, 1, 0, 0, 0, 0, 0, 0, face)),
-                     wt) &&
-           WmfAppend(wselectobject_set(font, h), wt) &&
+    U_FONT* logFont = U_FONT_set(150, 0, 0, 0, 400, 0, 1, 0, 0, 0, 0, 0, 0, face);
+    const bool created = WmfAppend(wcreatefontindirect_set(&font, h, logFont), wt);
+    std::free(logFont);
+    return created && WmfAppend(wselectobject_set(font, h), wt) &&
            WmfAppend(U_WMRTEXTOUT_set(U_POINT16{144, 288}, const_cast<char*>("x")), wt);
   });
   ASSERT_EQ(records.size(), 1u);
