@@ -30,6 +30,8 @@ inline std::uint16_t Le16(const std::string& b, std::size_t at) {
 }
 
 Picture DecodeBitmap(const std::string& bytes, BitmapKind kind);
+// The system's decoder, once the headers have been checked.
+PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind);
 Picture DecodeWmf(const std::string& bytes);
 Picture DecodeEmf(const std::string& bytes);
 
