@@ -79,18 +79,19 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   if (in.bad()) Fail(file, "read error");
   if (bytes.empty()) Fail(file, "the file is empty");
 
-  std::shared_ptr<const Picture> picture;
+  Picture decoded;
   try {
     switch (kind) {
-      case Kind::Bmp: picture = std::make_shared<Picture>(pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp)); break;
-      case Kind::Ico: picture = std::make_shared<Picture>(pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico)); break;
-      case Kind::Wmf: picture = std::make_shared<Picture>(pictures::DecodeWmf(bytes)); break;
-      case Kind::Emf: picture = std::make_shared<Picture>(pictures::DecodeEmf(bytes)); break;
+      case Kind::Bmp: decoded = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp); break;
+      case Kind::Ico: decoded = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico); break;
+      case Kind::Wmf: decoded = pictures::DecodeWmf(bytes); break;
+      case Kind::Emf: decoded = pictures::DecodeEmf(bytes); break;
       case Kind::Unknown: break;
     }
   } catch (const BadPicture& e) {
     Fail(file, e.what());
   }
+  auto picture = std::make_shared<const Picture>(std::move(decoded));
   cache.push_back({file, st.st_mtim, st.st_size, picture});
   return picture;
 }
