@@ -250,6 +250,14 @@ void GraphicFieldPainter::PaintRecord(const platform::PictureText& t, const Mapp
   run.baseline = t.anchor == Anchor::Top ? y + metrics.ascent : t.anchor == Anchor::Bottom ? y - metrics.descent : y;
   run.color = RgbOf(t.color);
   run.underline = t.underline, run.strikeOut = t.strikeOut;
+  if (t.opaque) {  // the text's cell in the background colour, as an opaque background mode paints it
+    render::Box cell;
+    cell.rect = {run.x, run.baseline - metrics.ascent, run.width, metrics.LineHeight()};
+    cell.stroked = false;
+    cell.filled = true;
+    cell.fill = RgbOf(t.background);
+    ops.emplace_back(cell);
+  }
   ops.emplace_back(std::move(run));
 }
 

@@ -387,6 +387,8 @@ void MetafilePlayer::Text(PicturePoint at, std::string utf8, const double* opaqu
   text.bold = dc_.font.bold, text.italic = dc_.font.italic;
   text.underline = dc_.font.underline, text.strikeOut = dc_.font.strikeOut;
   text.color = dc_.textColor;
+  text.opaque = dc_.bkOpaque;
+  text.background = dc_.bkColor;
   text.utf8 = std::move(utf8);
   text.at = t((dc_.textAlign & kUpdateCp) ? dc_.position : at);
   const std::uint32_t h = dc_.textAlign & kHorizontal, v = dc_.textAlign & kVertical;

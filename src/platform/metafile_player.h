@@ -87,6 +87,7 @@ class MetafilePlayer {
   //----- attributes
   void SetTextColor(PictureColor c) { dc_.textColor = c; }
   void SetBkColor(PictureColor c) { dc_.bkColor = c; }
+  void SetBkMode(std::uint32_t mode) { dc_.bkOpaque = mode != 1; }  // 1 transparent, 2 opaque
   void SetTextAlign(std::uint32_t align) { dc_.textAlign = align; }
   void SetPolyFillMode(std::uint32_t mode) { dc_.evenOdd = mode != 2; }  // 1 alternate, 2 winding
 
@@ -138,6 +139,7 @@ class MetafilePlayer {
     LogFont font;
     PictureColor textColor{0, 0, 0}, bkColor{255, 255, 255};
     std::uint32_t textAlign = 0;
+    bool bkOpaque = true;
     bool evenOdd = true;
     PicturePoint position{0, 0};
     bool clipped = false;

@@ -61,6 +61,8 @@ struct PictureText {
   bool cellHeight = false;  // size is the line's height (ascent + descent), not the em
   bool bold = false, italic = false, underline = false, strikeOut = false;
   PictureColor color;
+  bool opaque = false;  // the text's box is filled with the background first
+  PictureColor background;
   std::string utf8;
   PicturePoint at;  // the reference point
   Align align = Align::Left;

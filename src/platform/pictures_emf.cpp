@@ -196,6 +196,9 @@ void EmfReader::Play(std::uint32_t type) {
     case U_EMR_SETMAPMODE:
       if (auto* m = As<U_EMRSETMAPMODE>()) player_.SetMapMode(static_cast<int>(m->iMode));
       break;
+    case U_EMR_SETBKMODE:
+      if (auto* m = As<U_EMRSETBKMODE>()) player_.SetBkMode(m->iMode);
+      break;
     case U_EMR_SETPOLYFILLMODE:
       if (auto* m = As<U_EMRSETPOLYFILLMODE>()) player_.SetPolyFillMode(m->iMode);
       break;

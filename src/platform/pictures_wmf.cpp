@@ -113,6 +113,9 @@ void WmfReader::Play(int type) {
     case U_WMR_SETMAPMODE:
       if (U_WMRSETMAPMODE_get(r_, &mode)) player_.SetMapMode(mode);
       break;
+    case U_WMR_SETBKMODE:
+      if (U_WMRSETBKMODE_get(r_, &mode)) player_.SetBkMode(mode);
+      break;
     case U_WMR_SETPOLYFILLMODE:
       if (U_WMRSETPOLYFILLMODE_get(r_, &mode)) player_.SetPolyFillMode(mode);
       break;

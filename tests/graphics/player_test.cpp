@@ -201,6 +201,7 @@ TEST(PlayerText, FontPositionAndAlignment) {
     SelectObject(dc, CreateFontA(-20, 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Times New Roman"));
     SetTextColor(dc, RGB(0, 0, 255));
+    SetBkColor(dc, RGB(0, 255, 0));
     SetTextAlign(dc, TA_CENTER | TA_BASELINE);
     TextOutA(dc, 40, 30, "A\xf1o", 3);
   });
@@ -214,20 +215,22 @@ TEST(PlayerText, FontPositionAndAlignment) {
   EXPECT_TRUE(text->italic);
   EXPECT_EQ(text->utf8, "A\xc3\xb1o");  // a Windows-1252 string
   EXPECT_EQ(text->color, kBlue);
+  EXPECT_TRUE(text->opaque);  // the default background mode
+  EXPECT_EQ(text->background, (platform::PictureColor{0, 255, 0}));
   EXPECT_NEAR(text->at.x, 40 * kPx, 0.01);
   EXPECT_NEAR(text->at.y, 30 * kPx, 0.01);
   EXPECT_EQ(text->align, PictureText::Align::Center);
   EXPECT_EQ(text->anchor, PictureText::Anchor::Baseline);
 }
 
-TEST(PlayerText, WmfTextDefaultsToTopLeft) {
+TEST(PlayerText, WmfTextTopLeftAndTransparent) {
   const auto records = PlayWmf("text", 1, 1, [](WMFTRACK* wt, WMFHANDLES* h) {
     uint32_t font = 0;
     char face[] = "Courier New";
     U_FONT* logFont = U_FONT_set(150, 0, 0, 0, 400, 0, 1, 0, 0, 0, 0, 0, 0, face);
     const bool created = WmfAppend(wcreatefontindirect_set(&font, h, logFont), wt);
     std::free(logFont);
-    return created && WmfAppend(wselectobject_set(font, h), wt) &&
+    return created && WmfAppend(wselectobject_set(font, h), wt) && WmfAppend(U_WMRSETBKMODE_set(U_TRANSPARENT), wt) &&
            WmfAppend(U_WMRTEXTOUT_set(U_POINT16{144, 288}, const_cast<char*>("x")), wt);
   });
   ASSERT_EQ(records.size(), 1u);
@@ -238,6 +241,7 @@ TEST(PlayerText, WmfTextDefaultsToTopLeft) {
   EXPECT_TRUE(text->cellHeight);  // a positive height is the line's
   EXPECT_TRUE(text->underline);
   EXPECT_FALSE(text->bold);
+  EXPECT_FALSE(text->opaque);
   EXPECT_NEAR(text->at.x, 144 * kUnit, 0.01);
   EXPECT_NEAR(text->at.y, 288 * kUnit, 0.01);
   EXPECT_EQ(text->align, PictureText::Align::Left);
