@@ -2,7 +2,9 @@
 // record accessors and played through the device context.
 #include <uwmf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/encoding.h"
 #include "platform/metafile_player.h"
@@ -42,12 +44,13 @@ void CheckWmfRecords(const std::string& b) {
 }
 
 // Where the metafile's units land: the placeable header's box, else the
-// window the records set, at the usual 1440 units an inch.
+// window the records set, else what the records cover; at the usual 1440
+// units an inch unless the placeable header says otherwise.
 struct Frame {
   double left = 0, top = 0, width = 0, height = 0, unitsPerInch = 1440;
 };
 
-Frame FrameOf(const std::string& b, std::size_t first) {
+std::optional<Frame> FrameOf(const std::string& b, std::size_t first) {
   Frame f;
   if (first == kPlaceableSize + kHeaderSize) {
     f.left = S16(b.data() + 6), f.top = S16(b.data() + 8);
@@ -64,7 +67,7 @@ Frame FrameOf(const std::string& b, std::size_t first) {
       }
     }
   }
-  if (f.width == 0 || f.height == 0) throw BadPicture("the metafile has no size");
+  if (f.width == 0 || f.height == 0) return std::nullopt;
   return f;
 }
 
@@ -332,14 +335,8 @@ void WmfReader::Play(int type) {
   }
 }
 
-}  // namespace
-
-Picture DecodeWmf(const std::string& bytes) {
-  CheckWmfRecords(bytes);
-  const std::size_t header = bytes.size() >= kPlaceableSize && Le32(bytes, 0) == kPlaceableKey ? kPlaceableSize : 0;
-  const std::size_t first = header + kHeaderSize;
-  const Frame f = FrameOf(bytes, first);
-  // Device units are the frame's; the picture is the frame at its size.
+// Device units are the frame's; the picture is the frame at its size.
+std::vector<PictureRecord> Play(const std::string& bytes, std::size_t first, const Frame& f) {
   const double k = 72.0 / f.unitsPerInch;
   const double kx = f.width < 0 ? -k : k, ky = f.height < 0 ? -k : k;
   MetafilePlayer player(f.unitsPerInch / 25.4, f.unitsPerInch / 25.4, Affine{kx, 0, 0, ky, -f.left * kx, -f.top * ky});
@@ -352,7 +349,39 @@ Picture DecodeWmf(const std::string& bytes) {
   for (std::size_t at = first; Le16(bytes, at + 4) != 0; at += std::size_t{Le32(bytes, at)} * 2) {
     WmfReader(bytes.data() + at, std::size_t{Le32(bytes, at)} * 2, player).Play(Le16(bytes, at + 4) & U_WMR_MASK);
   }
-  return {std::abs(f.width) * k, std::abs(f.height) * k, player.Finish()};
+  return player.Finish();
+}
+
+// What the records cover, for a metafile that states no size: its frame
+// (the drawing was played one point a unit).
+std::optional<Frame> Covered(const std::vector<PictureRecord>& records) {
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  const auto add = [&](double x, double y) { l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y); };
+  for (const PictureRecord& record : records) {
+    if (const auto* path = std::get_if<PicturePath>(&record.shape)) {
+      for (const PicturePoint& p : path->points) add(p.x, p.y);
+    } else if (const auto* text = std::get_if<PictureText>(&record.shape)) {
+      add(text->at.x, text->at.y);
+    } else if (const auto* image = std::get_if<PictureImage>(&record.shape)) {
+      add(image->rect.x, image->rect.y);
+      add(image->rect.x + image->rect.w, image->rect.y + image->rect.h);
+    }
+  }
+  if (r <= l || b <= t) return std::nullopt;
+  return Frame{l, t, r - l, b - t};
+}
+
+}  // namespace
+
+Picture DecodeWmf(const std::string& bytes) {
+  CheckWmfRecords(bytes);
+  const std::size_t header = bytes.size() >= kPlaceableSize && Le32(bytes, 0) == kPlaceableKey ? kPlaceableSize : 0;
+  const std::size_t first = header + kHeaderSize;
+  std::optional<Frame> frame = FrameOf(bytes, first);
+  if (!frame) frame = Covered(Play(bytes, first, Frame{0, 0, 1, 1, 72}));
+  if (!frame) throw BadPicture("the metafile has no size");
+  const double k = 72.0 / frame->unitsPerInch;
+  return {std::abs(frame->width) * k, std::abs(frame->height) * k, Play(bytes, first, *frame)};
 }
 
 }  // namespace virelo::platform::pictures

@@ -16,19 +16,24 @@ inline bool WmfAppend(char* record, WMFTRACK* wt) {
 }
 
 // A placeable metafile of w × h inches at 1440 units an inch, its window
-// set to match; draw appends the records between header and end.
+// set to match; draw appends the records between header and end. With no
+// size, a metafile of the records alone, without placeable header or window.
 template <class Draw>
 bool WriteWmf(const std::string& path, float w, float h, Draw draw) {
   WMFTRACK* wt = nullptr;
   WMFHANDLES* handles = nullptr;
   if (wmf_start(path.c_str(), 4096, 4096, &wt) || wmf_htable_create(64, 64, &handles)) return false;
-  U_PAIRF* size = U_PAIRF_set(w, h);
-  bool ok = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, kWmfInch)), wt, 1) == 0;
+  const bool placeable = w > 0 && h > 0;
+  U_PAIRF* size = placeable ? U_PAIRF_set(w, h) : nullptr;
+  bool ok = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, placeable ? kWmfInch : 0)), wt,
+                              1) == 0;
   std::free(size);
   const auto ext = [](float inches) { return static_cast<int16_t>(inches * kWmfInch); };
-  ok = ok && WmfAppend(U_WMRSETWINDOWORG_set(U_POINT16{0, 0}), wt) &&
-       WmfAppend(U_WMRSETWINDOWEXT_set(U_POINT16{ext(w), ext(h)}), wt) && draw(wt, handles) &&
-       WmfAppend(U_WMREOF_set(), wt) && wmf_finish(wt) == 0;
+  if (placeable) {
+    ok = ok && WmfAppend(U_WMRSETWINDOWORG_set(U_POINT16{0, 0}), wt) &&
+         WmfAppend(U_WMRSETWINDOWEXT_set(U_POINT16{ext(w), ext(h)}), wt);
+  }
+  ok = ok && draw(wt, handles) && WmfAppend(U_WMREOF_set(), wt) && wmf_finish(wt) == 0;
   wmf_free(&wt);
   wmf_htable_free(&handles);
   return ok;

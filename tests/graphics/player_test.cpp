@@ -194,6 +194,47 @@ INSTANTIATE_TEST_SUITE_P(
               {0, 0, 72, 72}, kBlue, true, true, {360 * kUnit, 0, 720 * kUnit, 360 * kUnit}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The natural size: a placeable header's box, an enhanced metafile's frame,
+// else the window the records set, else what they cover.
+TEST(PlayerSize, FromHeaderWindowOrDrawing) {
+  struct Case {
+    const char* file;
+    std::function<bool(const std::string&)> write;
+    double width, height;  // points
+  };
+  const auto rectangle = [](WMFTRACK* wt, WMFHANDLES*) {
+    return WmfAppend(U_WMRRECTANGLE_set(U_RECT16{100, 50, 1540, 770}), wt);
+  };
+  const Case cases[] = {
+      {"placeable.wmf", [&](const std::string& f) { return WriteWmf(f, 2, 1, rectangle); }, 144, 72},
+      {"frame.emf", [](const std::string& f) { return WriteEmf(f, [](HDC) {}); }, 72, 72},
+      {"window.wmf",
+       [&](const std::string& f) {
+         return WriteWmf(f, 0, 0, [&](WMFTRACK* wt, WMFHANDLES* h) {
+           return WmfAppend(U_WMRSETWINDOWEXT_set(U_POINT16{2880, 1440}), wt) && rectangle(wt, h);
+         });
+       },
+       144, 72},
+      {"drawing.wmf", [&](const std::string& f) { return WriteWmf(f, 0, 0, rectangle); }, 72, 36},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = PathFor(std::string("size_") + c.file);
+    ASSERT_TRUE(c.write(file));
+    const auto picture = platform::LoadPicture(file);
+    EXPECT_NEAR(picture->width, c.width, 0.01);
+    EXPECT_NEAR(picture->height, c.height, 0.01);
+  }
+  // The drawing that gave the size fills it.
+  const auto records = Records(PathFor("size_drawing.wmf"));
+  ASSERT_EQ(records.size(), 1u);
+  const Box box = Bounds(std::get<PicturePath>(records[0].shape));
+  EXPECT_NEAR(box.l, 0, 0.01);
+  EXPECT_NEAR(box.t, 0, 0.01);
+  EXPECT_NEAR(box.r, 72, 0.01);
+  EXPECT_NEAR(box.b, 36, 0.01);
+}
+
 // Fonts keep the names, sizes and styles the metafile gave; the reference
 // point is where the alignment says.
 TEST(PlayerText, FontPositionAndAlignment) {
