@@ -41,7 +41,7 @@ struct LogFont {
   bool bold = false, italic = false, underline = false, strikeOut = false;
 };
 
-// Palettes, regions and brushes we do not draw still take their slot.
+// Palettes and regions, which draw nothing here, still take their slot.
 using GdiObject = std::variant<std::monostate, LogPen, LogBrush, LogFont>;
 
 // The colours and pen styles both formats share.
