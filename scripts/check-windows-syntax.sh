@@ -3,8 +3,7 @@
 # linking, so that nothing system-specific creeps into it: every portable
 # .cpp of definition, runtime, engine, render, platform and library. Left out:
 # the per-system files (_posix, _cups, _gtk, _fontconfig), the cairo backends, and the
-# files being rewritten elsewhere (render/canvas_pdf.cpp,
-# platform/pictures*.cpp).
+# files being rewritten elsewhere (render/canvas_pdf.cpp).
 # usage: check-windows-syntax.sh [SOURCE_DIR]    exit 77 when the compiler is missing
 set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -19,6 +18,7 @@ trap 'rm -rf "$third"' EXIT
 ln -s /usr/include/harfbuzz "$third/harfbuzz"
 ln -s /usr/include/zint.h "$third/zint.h"
 ln -s /usr/include/nlohmann "$third/nlohmann"
+for h in /usr/include/uemf*.h /usr/include/uwmf*.h /usr/include/upmf*.h; do ln -s "$h" "$third/"; done
 
 files=()
 for dir in definition runtime engine render platform library; do
@@ -27,7 +27,7 @@ for dir in definition runtime engine render platform library; do
     case "$name" in
       *_posix.cpp | *_cups.cpp | *_gtk.cpp | *_fontconfig.cpp) continue ;;
       render/canvas_cairo.cpp | render/canvas_pdf.cpp | render/canvas_png.cpp | render/canvas_window.cpp) continue ;;
-      platform/pictures*.cpp) continue ;;
+      platform/pictures_bitmap_pixbuf.cpp) continue ;;  # the gdk-pixbuf decoder, a per-system file
     esac
     files+=("$f")
   done

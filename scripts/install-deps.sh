@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-utils
   libpoppler-cpp-dev poppler-utils
   python3-reportlab time
-  libzint-dev libgdk-pixbuf-2.0-dev librsvg2-dev libwmf-dev libemf2svg-dev libuemf-dev
+  libzint-dev libgdk-pixbuf-2.0-dev libuemf-dev
   libemf-dev imagemagick zbar-tools
   g++-mingw-w64-i686 libz-mingw-w64-dev
 )

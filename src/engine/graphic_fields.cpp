@@ -45,10 +45,10 @@ TQRImage::TQRImage() {
 }
 
 void TQRImage::LoadPicture(const std::string& file) {
-  std::shared_ptr<const render::Picture> picture = platform::LoadPicture(file);
+  std::shared_ptr<const platform::Picture> picture = platform::LoadPicture(file);
   if (AutoSize) {
-    Size().widthPt = picture->Width();
-    Size().heightPt = picture->Height();
+    Size().widthPt = picture->width;
+    Size().heightPt = picture->height;
   }
   Picture = std::move(picture);
   PictureFile = file;

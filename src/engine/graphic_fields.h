@@ -6,7 +6,7 @@
 
 #include "engine/printable.h"
 #include "platform/graphics.h"
-#include "render/picture.h"
+#include "platform/pictures.h"
 
 namespace virelo::engine {
 
@@ -62,8 +62,8 @@ class TQRImage : public TQRPrintable {
   void LoadPicture(const std::string& file);
   void ClearPicture();
 
-  std::shared_ptr<const render::Picture> Picture;  // none when empty
-  std::string PictureFile;                         // the file it was loaded from
+  std::shared_ptr<const platform::Picture> Picture;  // none when empty
+  std::string PictureFile;                           // the file it was loaded from
 };
 
 }  // namespace virelo::engine

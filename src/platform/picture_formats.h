@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "render/picture.h"
+#include "platform/pictures.h"
 
 namespace virelo::platform::pictures {
 
@@ -29,8 +29,17 @@ inline std::uint16_t Le16(const std::string& b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
-std::shared_ptr<const render::Picture> DecodeBitmap(const std::string& bytes, BitmapKind kind);
-std::shared_ptr<const render::Picture> DecodeWmf(const std::string& bytes);
-std::shared_ptr<const render::Picture> DecodeEmf(const std::string& bytes);
+Picture DecodeBitmap(const std::string& bytes, BitmapKind kind);
+// The system's decoder, once the headers have been checked.
+PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind);
+Picture DecodeWmf(const std::string& bytes);
+Picture DecodeEmf(const std::string& bytes);
+
+// A device-independent bitmap as metafiles embed it: its header with the
+// colour table, and its pixel rows (nullptr: right after the table, within
+// headerBytes), each with the bytes available. Uncompressed 1, 4, 8, 16, 24
+// and 32 bits a pixel; false for anything else or when the bytes run short.
+bool DecodeDib(const char* header, std::size_t headerBytes, const char* bits, std::size_t bitsBytes,
+               PictureBitmap& out);
 
 }  // namespace virelo::platform::pictures

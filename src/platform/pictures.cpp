@@ -1,7 +1,5 @@
 #include "platform/pictures.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +9,8 @@
 
 #include "platform/errors.h"
 #include "platform/picture_formats.h"
+#include "platform/system.h"
+#include "texts/texts.h"
 
 namespace virelo::platform {
 namespace {
@@ -37,35 +37,34 @@ Kind KindOf(const std::string& ext) {
 }
 
 [[noreturn]] void Fail(const std::string& file, const std::string& reason) {
-  throw PlatformError("Cannot load picture \"" + file + "\": " + reason);
+  throw PlatformError(texts::CannotLoadPicture(file, reason));
 }
 
 // Detail bands give the same file record after record. Only pictures still in
 // use are remembered, so nothing outlives the pages that show it.
 struct CacheEntry {
   std::string file;
-  timespec mtime;
-  off_t size;
-  std::weak_ptr<const render::Picture> picture;
+  std::int64_t modifiedNs;
+  std::uint64_t size;
+  std::weak_ptr<const Picture> picture;
 };
 std::vector<CacheEntry> cache;
 
-bool Same(const CacheEntry& e, const std::string& file, const struct stat& st) {
-  return e.file == file && e.size == st.st_size && e.mtime.tv_sec == st.st_mtim.tv_sec &&
-         e.mtime.tv_nsec == st.st_mtim.tv_nsec;
+bool Same(const CacheEntry& e, const std::string& file, const FileStatus& st) {
+  return e.file == file && e.size == st.size && e.modifiedNs == st.modifiedNs;
 }
 
 }  // namespace
 
-std::shared_ptr<const render::Picture> LoadPicture(const std::string& file) {
+std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   const Kind kind = KindOf(Extension(file));
   if (kind == Kind::Unknown) {
     const std::string ext = Extension(file);
     Fail(file, ext.empty() ? "the file name has no picture extension" : "unknown picture file extension (." + ext + ")");
   }
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) Fail(file, std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) Fail(file, "not a file");
+  const FileStatus st = StatFile(file);
+  if (!st.error.empty()) Fail(file, st.error);
+  if (st.kind != FileKind::Regular) Fail(file, "not a file");
 
   std::erase_if(cache, [](const CacheEntry& e) { return e.picture.expired(); });
   for (const CacheEntry& e : cache) {
@@ -79,19 +78,20 @@ std::shared_ptr<const render::Picture> LoadPicture(const std::string& file) {
   if (in.bad()) Fail(file, "read error");
   if (bytes.empty()) Fail(file, "the file is empty");
 
-  std::shared_ptr<const render::Picture> picture;
+  Picture decoded;
   try {
     switch (kind) {
-      case Kind::Bmp: picture = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp); break;
-      case Kind::Ico: picture = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico); break;
-      case Kind::Wmf: picture = pictures::DecodeWmf(bytes); break;
-      case Kind::Emf: picture = pictures::DecodeEmf(bytes); break;
+      case Kind::Bmp: decoded = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp); break;
+      case Kind::Ico: decoded = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico); break;
+      case Kind::Wmf: decoded = pictures::DecodeWmf(bytes); break;
+      case Kind::Emf: decoded = pictures::DecodeEmf(bytes); break;
       case Kind::Unknown: break;
     }
   } catch (const BadPicture& e) {
     Fail(file, e.what());
   }
-  cache.push_back({file, st.st_mtim, st.st_size, picture});
+  auto picture = std::make_shared<const Picture>(std::move(decoded));
+  cache.push_back({file, st.modifiedNs, st.size, picture});
   return picture;
 }
 

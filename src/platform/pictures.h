@@ -1,12 +1,91 @@
-// Picture files: Windows bitmaps, icons, metafiles and enhanced metafiles.
+// Picture files: Windows bitmaps, icons, metafiles and enhanced metafiles,
+// decoded into plain data that any backend can draw.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
-
-#include "render/picture.h"
+#include <variant>
+#include <vector>
 
 namespace virelo::platform {
+
+struct PictureColor {
+  std::uint8_t r = 0, g = 0, b = 0;
+  bool operator==(const PictureColor&) const = default;
+};
+
+struct PicturePoint {
+  double x = 0, y = 0;
+};
+
+struct PictureRect {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// Pixels: straight (not premultiplied) RGBA, top row first. The buffer is
+// shared by every use of the picture.
+struct PictureBitmap {
+  int width = 0, height = 0;
+  std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+  bool opaque = true;  // every alpha is 255
+};
+
+struct PicturePen {
+  enum class Style : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, None };
+  Style style = Style::Solid;
+  double width = 0;  // points; 0 is the thinnest line the target draws
+  PictureColor color;
+};
+
+struct PictureBrush {
+  bool none = false;
+  PictureColor color;
+};
+
+// Metafile records in the picture's own space: points from its top-left corner.
+struct PicturePath {
+  enum class Verb : std::uint8_t { Move, Line, Curve, Close };  // Curve takes three points
+  std::vector<Verb> verbs;
+  std::vector<PicturePoint> points;
+  bool evenOdd = false;  // fill rule; false is non-zero winding
+  PicturePen pen;        // None: not stroked
+  PictureBrush brush;    // none: not filled
+};
+
+struct PictureText {
+  enum class Align : std::uint8_t { Left, Center, Right };
+  enum class Anchor : std::uint8_t { Top, Baseline, Bottom };
+  std::string family;       // as the metafile names it
+  double size = 12;         // points
+  bool cellHeight = false;  // size is the line's height (ascent + descent), not the em
+  bool bold = false, italic = false, underline = false, strikeOut = false;
+  PictureColor color;
+  bool opaque = false;  // the text's box is filled with the background first
+  PictureColor background;
+  std::string utf8;
+  PicturePoint at;  // the reference point
+  Align align = Align::Left;
+  Anchor anchor = Anchor::Top;
+};
+
+struct PictureImage {
+  PictureBitmap bitmap;
+  PictureRect rect;  // where the bitmap is drawn, scaled
+};
+
+struct PictureRecord {
+  using Shape = std::variant<PicturePath, PictureText, PictureImage>;
+  Shape shape;
+  bool clipped = false;  // drawn only inside clip
+  PictureRect clip;
+};
+
+struct Picture {
+  double width = 0, height = 0;  // natural size in points
+  // A bitmap or icon, or the drawing of a metafile.
+  std::variant<PictureBitmap, std::vector<PictureRecord>> content;
+};
 
 // Loads the picture a file holds; its kind follows the file name's extension
 // (.bmp, .ico, .wmf, .emf, in any letter case). Bitmaps and icons measure one
@@ -14,6 +93,6 @@ namespace virelo::platform {
 // were drawn for and stay vector drawings. A file loaded before and unchanged
 // since (same modification time and size) is not decoded again while its
 // picture is in use. Throws PlatformError naming the file and the reason.
-std::shared_ptr<const render::Picture> LoadPicture(const std::string& file);
+std::shared_ptr<const Picture> LoadPicture(const std::string& file);
 
 }  // namespace virelo::platform

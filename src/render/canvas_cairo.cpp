@@ -4,9 +4,10 @@
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
-#include "render/picture.h"
 #include "render/text.h"
 #include "texts/texts.h"
 
@@ -62,6 +63,7 @@ CairoCanvas::~CairoCanvas() {
     if (face) cairo_font_face_destroy(face);
   }
   if (options_) cairo_font_options_destroy(options_);
+  for (const Converted& c : converted_) cairo_surface_destroy(c.surface);
 }
 
 // cairo opens the face's file itself; the glyph ids are the engine's.
@@ -173,10 +175,65 @@ void CairoCanvas::DrawPath(const Path& path) {
   CheckCairo(texts::kDrawingPath);
 }
 
+// cairo wants premultiplied native-endian ARGB words; nullptr when it cannot have them.
+cairo_surface_t* CairoCanvas::SurfaceFor(const Image& image) {
+  for (const Converted& c : converted_) {
+    if (c.rgba == image.rgba) return c.surface;
+  }
+  // A buffer only this cache still holds belongs to a picture that is gone.
+  std::erase_if(converted_, [](const Converted& c) {
+    if (c.rgba.use_count() > 1) return false;
+    cairo_surface_destroy(c.surface);
+    return true;
+  });
+  const int w = image.width, h = image.height;
+  if (image.rgba->size() < static_cast<std::size_t>(w) * h * 4) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(image.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return nullptr;
+  }
+  cairo_surface_flush(surface);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::uint8_t* s = image.rgba->data();
+  for (int y = 0; y < h; ++y) {
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < w; ++x, s += 4) {
+      const unsigned a = s[3];
+      const auto pre = [a](unsigned c) { return (c * a + 127) / 255; };
+      d[x] = (a << 24) | (pre(s[0]) << 16) | (pre(s[1]) << 8) | pre(s[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  converted_.push_back({image.rgba, surface});
+  return surface;
+}
+
 void CairoCanvas::DrawImage(const Image& image) {
-  if (!image.picture) return;
+  const Rect& r = image.rect;
+  if (!image.rgba || image.width <= 0 || image.height <= 0 || r.w <= 0 || r.h <= 0) return;
+  cairo_surface_t* surface = SurfaceFor(image);
+  if (!surface) {
+    SetError("drawing a picture: the picture is too large");
+    return;
+  }
+  // Pixels stay square, as bitmaps stretched on the hosts' screens and
+  // printers do; only a reduction on a raster target is smoothed.
+  double dw = r.w, dh = r.h;
+  cairo_user_to_device_distance(cr_, &dw, &dh);
+  const bool raster = cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
+  const bool reduced = std::abs(dw) < image.width || std::abs(dh) < image.height;
   cairo_save(cr_);
-  image.picture->Draw(cr_, image.rect);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  cairo_clip(cr_);
+  cairo_translate(cr_, r.x, r.y);
+  cairo_scale(cr_, r.w / image.width, r.h / image.height);
+  cairo_set_source_surface(cr_, surface, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr_);
+  cairo_pattern_set_filter(pattern, raster && reduced ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // keeps the edges from fading out
+  cairo_paint(cr_);
   cairo_restore(cr_);
   CheckCairo(texts::kDrawingPicture);
 }

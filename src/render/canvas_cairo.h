@@ -2,13 +2,16 @@
 // only create the surfaces and end the pages.
 #pragma once
 
-#include "render/canvas.h"
-
+#include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "render/canvas.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_font_face cairo_font_face_t;
 typedef struct _cairo_font_options cairo_font_options_t;
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace virelo::render {
 
@@ -39,6 +42,14 @@ class CairoCanvas : public Canvas {
   cairo_font_face_t* FontFace(FaceId face);
   std::vector<cairo_font_face_t*> faces_;  // by face id, made on first use
   cairo_font_options_t* options_ = nullptr;
+
+  // Pixels converted for cairo, once per buffer: detail bands repeat a picture.
+  struct Converted {
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba;  // keeps the address from being reused
+    cairo_surface_t* surface;
+  };
+  cairo_surface_t* SurfaceFor(const Image& image);
+  std::vector<Converted> converted_;
 };
 
 }  // namespace virelo::render

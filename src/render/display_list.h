@@ -108,14 +108,11 @@ struct Path {
 // A bitmap drawn scaled into its rectangle. Pixels are straight (not
 // premultiplied) RGBA, top row first; the buffer is shared by every use of
 // the picture, and its address identifies it (a PDF embeds it once).
-class Picture;
 struct Image {
   Rect rect;
   int width = 0, height = 0;  // pixels
   std::shared_ptr<const std::vector<std::uint8_t>> rgba;
   bool opaque = true;  // every alpha is 255
-  // Until pictures are plain data: a picture that draws itself.
-  std::shared_ptr<const Picture> picture;
 };
 
 // Later operations draw inside the rectangle only, until the matching PopClip.

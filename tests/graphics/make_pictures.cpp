@@ -1,35 +1,24 @@
 // Writes the metafile fixtures of the picture tests into the folder given:
 //   square.wmf, square.emf  one inch square, red, its top-left quarter blue
+//   mapped.emf              the same square, drawn in tenths of a millimetre (y upwards)
+//                           around a saved and restored device context
 //   lines.wmf               one inch, an open blue polyline along the top and right edges
+//   star.wmf                one inch, a red five-pointed star of one polygon, its middle
+//                           left empty by the default (alternate) fill mode
 #include <libEMF/emf.h>
-#include <uwmf.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "metafile_writers.h"
+
 namespace {
 
-constexpr int kInch = 1440;  // metafile units per inch
+constexpr int kInch = virelo::test::kWmfInch;
 
-bool Append(char* record, WMFTRACK* wt) { return record && wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) == 0; }
-
-// A placeable one-inch metafile; draw adds the records between header and end.
-template <class Draw>
-bool WriteWmf(const std::string& path, Draw draw) {
-  WMFTRACK* wt = nullptr;
-  WMFHANDLES* handles = nullptr;
-  if (wmf_start(path.c_str(), 4096, 4096, &wt) || wmf_htable_create(64, 64, &handles)) return false;
-  U_PAIRF* size = U_PAIRF_set(1.0f, 1.0f);
-  bool ok = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, kInch)), wt, 1) == 0;
-  std::free(size);
-  ok = ok && Append(U_WMRSETWINDOWORG_set(U_POINT16{0, 0}), wt) &&
-       Append(U_WMRSETWINDOWEXT_set(U_POINT16{kInch, kInch}), wt) && draw(wt, handles) &&
-       Append(U_WMREOF_set(), wt) && wmf_finish(wt) == 0;
-  wmf_free(&wt);
-  wmf_htable_free(&handles);
-  return ok;
-}
+bool Append(char* record, WMFTRACK* wt) { return virelo::test::WmfAppend(record, wt); }
 
 bool Select(WMFTRACK* wt, WMFHANDLES* handles, uint32_t object) {
   return Append(wselectobject_set(object, handles), wt);
@@ -55,10 +44,20 @@ bool Lines(WMFTRACK* wt, WMFHANDLES* handles) {
          Select(wt, handles, pen) && Append(U_WMRPOLYLINE_set(3, points), wt);
 }
 
-bool WriteEmf(const std::string& path) {
-  const RECT frame{0, 0, 2540, 2540};  // hundredths of a millimetre
-  HDC dc = CreateEnhMetaFileA(0, path.c_str(), &frame, "square\0");
-  if (!dc) return false;
+bool Star(WMFTRACK* wt, WMFHANDLES* handles) {
+  uint32_t pen = 0, brush = 0;
+  U_POINT16 points[5];
+  for (int i = 0; i < 5; ++i) {  // every second corner of a pentagon, from the top
+    const double a = (-90 + 144 * i) * 3.14159265358979 / 180;
+    points[i] = {static_cast<int16_t>(kInch / 2 + 700 * std::cos(a)), static_cast<int16_t>(kInch / 2 + 700 * std::sin(a))};
+  }
+  return Append(wcreatepenindirect_set(&pen, handles, U_PEN_set(U_PS_NULL, 1, U_RGB(0, 0, 0))), wt) &&
+         Select(wt, handles, pen) &&
+         Append(wcreatebrushindirect_set(&brush, handles, U_WLOGBRUSH_set(U_BS_SOLID, U_RGB(255, 0, 0), 0)), wt) &&
+         Select(wt, handles, brush) && Append(U_WMRPOLYGON_set(5, points), wt);
+}
+
+void SquareEmf(HDC dc) {
   SelectObject(dc, GetStockObject(NULL_PEN));
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowExtEx(dc, 1000, 1000, nullptr);
@@ -67,10 +66,19 @@ bool WriteEmf(const std::string& path) {
   Rectangle(dc, 0, 0, 1000, 1000);
   SelectObject(dc, CreateSolidBrush(RGB(0, 0, 255)));
   Rectangle(dc, 0, 0, 500, 500);
-  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
-  if (!metafile) return false;
-  DeleteEnhMetaFile(metafile);
-  return true;
+}
+
+void MappedEmf(HDC dc) {
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SetMapMode(dc, MM_LOMETRIC);
+  SelectObject(dc, CreateSolidBrush(RGB(255, 0, 0)));
+  SaveDC(dc);
+  SetViewportOrgEx(dc, 40, 40, nullptr);
+  SelectObject(dc, CreateSolidBrush(RGB(0, 255, 0)));
+  RestoreDC(dc, -1);  // back to the red brush and no offset
+  Rectangle(dc, 0, 0, 254, -254);
+  SelectObject(dc, CreateSolidBrush(RGB(0, 0, 255)));
+  Rectangle(dc, 0, 0, 127, -127);
 }
 
 }  // namespace
@@ -81,8 +89,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  if (!WriteWmf(dir + "/square.wmf", Square) || !WriteWmf(dir + "/lines.wmf", Lines) ||
-      !WriteEmf(dir + "/square.emf")) {
+  using virelo::test::WriteEmf;
+  using virelo::test::WriteWmf;
+  if (!WriteWmf(dir + "/square.wmf", 1, 1, Square) || !WriteWmf(dir + "/lines.wmf", 1, 1, Lines) ||
+      !WriteWmf(dir + "/star.wmf", 1, 1, Star) || !WriteEmf(dir + "/square.emf", SquareEmf) ||
+      !WriteEmf(dir + "/mapped.emf", MappedEmf)) {
     std::fprintf(stderr, "make_pictures: cannot write the metafiles into %s\n", dir.c_str());
     return 1;
   }

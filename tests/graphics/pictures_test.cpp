@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
         Placement{"emf_natural_size", "square.emf", "", "", 40, 40,
                   {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
+        // Tenths of a millimetre, y upwards, and a saved state restored before the square is drawn.
+        Placement{"emf_metric_mapping_and_restored_state", "mapped.emf", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {9, 3, C::Blue}, {20, 20, C::Red}, {16, 3, C::Red}, {30, 30, C::White}}},
+        // The alternate fill rule leaves the star's middle empty.
+        Placement{"wmf_star_even_odd", "star.wmf", "", "", 40, 40,
+                  {{12.7, 12.7, C::White}, {12.7, 5, C::Red}, {12.7, 22, C::White}, {30, 30, C::White}}},
         Placement{"upper_case_extension", "square.emf", "SQUARE.EMF", "", 40, 40,
                   {{3, 3, C::Blue}, {20, 20, C::Red}}},
         // Centred: 7.3 mm of white on each side.

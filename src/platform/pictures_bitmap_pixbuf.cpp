@@ -1,0 +1,67 @@
+// Bitmap pixels through gdk-pixbuf (loaded on first use), into straight RGBA.
+#include <cstdint>
+#include <vector>
+
+#include "platform/picture_formats.h"
+#include "platform/pixbuf_loader.h"
+
+namespace virelo::platform::pictures {
+namespace {
+
+// gdk-pixbuf gives rows with a stride and perhaps no alpha; pictures keep
+// tightly packed RGBA.
+PictureBitmap ToRgba(const PixbufApi& px, GdkPixbuf* pixbuf) {
+  const int w = px.get_width(pixbuf), h = px.get_height(pixbuf);
+  const int channels = px.get_n_channels(pixbuf);
+  const bool alpha = px.get_has_alpha(pixbuf);
+  if (px.get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || px.get_bits_per_sample(pixbuf) != 8 ||
+      channels < (alpha ? 4 : 3) || w <= 0 || h <= 0) {
+    throw BadPicture("unsupported pixel format");
+  }
+  const guint8* src = px.read_pixels(pixbuf);
+  const int stride = px.get_rowstride(pixbuf);
+  auto rgba = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(w) * h * 4);
+  bool opaque = true;
+  std::uint8_t* d = rgba->data();
+  for (int y = 0; y < h; ++y) {
+    const guint8* s = src + static_cast<std::ptrdiff_t>(y) * stride;
+    for (int x = 0; x < w; ++x, s += channels, d += 4) {
+      d[0] = s[0], d[1] = s[1], d[2] = s[2];
+      d[3] = alpha ? s[3] : 255;
+      opaque = opaque && d[3] == 255;
+    }
+  }
+  return {w, h, std::move(rgba), opaque};
+}
+
+}  // namespace
+
+PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
+  const PixbufApi& px = Pixbuf();
+  // The loader is named, so a file of another format under this extension is refused.
+  GError* error = nullptr;
+  GdkPixbufLoader* loader = px.loader_new_with_type(kind == BitmapKind::Bmp ? "bmp" : "ico", &error);
+  const auto fail = [&](const char* fallback) {
+    const std::string reason = error ? error->message : fallback;
+    if (error) px.error_free(error);
+    if (loader) px.object_unref(loader);
+    throw BadPicture(reason);
+  };
+  if (!loader) fail("no decoder for the format");
+  const bool written = px.loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+  // Closing is needed even after a failed write; the first error is the one to report.
+  const bool closed = px.loader_close(loader, written ? &error : nullptr);
+  GdkPixbuf* pixbuf = written && closed ? px.loader_get_pixbuf(loader) : nullptr;
+  if (!pixbuf) fail("the picture data is damaged");
+  PictureBitmap bitmap;
+  try {
+    bitmap = ToRgba(px, pixbuf);
+  } catch (...) {
+    px.object_unref(loader);
+    throw;
+  }
+  px.object_unref(loader);
+  return bitmap;
+}
+
+}  // namespace virelo::platform::pictures
