@@ -1,6 +1,7 @@
 #include "render/pdf/content.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "render/pdf/font.h"
@@ -11,6 +12,8 @@ namespace {
 constexpr double kKappa = 0.5522847498307936;  // control distance of a quarter circle by Béziers
 constexpr double kSlant = 0.2126;             // tan 12°, the usual oblique of a face without italics
 constexpr double kEmbolden = 0.03;            // outline stroke for a missing bold, per point of size
+// The most one glyph can take in a TJ array: ")-123456789(" and two escaped bytes.
+constexpr std::size_t kGlyphRoom = 32;
 
 // The value a reader gets back from Bytes::Real.
 double Written(double v) { return static_cast<double>(static_cast<long long>(v * 1000.0 + (v < 0 ? -0.5 : 0.5))) / 1000.0; }
@@ -153,40 +156,45 @@ void Content::Glyphs(const GlyphDraw& g) {
   }
   // Each glyph goes where the layout put it: where the font's own advance
   // would put it elsewhere (kerning, shaping, rounding of the widths), a
-  // TJ adjustment in thousandths of the size moves it there.
+  // TJ adjustment in thousandths of the size moves it there. The glyphs are
+  // written straight into room made for the worst case.
+  const double toText = 1000.0 / g.size, toUser = g.size / 1000.0;
   double pen = lineX_;
   bool open = false;
+  std::uint8_t* p = ops_.Room(kGlyphRoom * (g.end - g.begin) + 8);
+  std::uint8_t* start = p;
   for (std::uint32_t i = g.begin; i < g.end; ++i) {
     const Glyph& glyph = glyphs[i];
     const double rise = -glyph.dy;  // text space is y up
     if (rise != state_.rise) {
-      if (open) ops_ << ')';
+      if (open) *p++ = ')';
       open = false;
+      ops_.Commit(static_cast<std::size_t>(p - start));
       ops_ << "]TJ\n";
       ops_.Real(rise) << " Ts\n[";
       state_.rise = rise;
+      p = start = ops_.Room(kGlyphRoom * (g.end - i) + 8);
     }
-    const double shift = (pen - (g.x + glyph.x)) * 1000.0 / g.size;
-    const long long adjust = static_cast<long long>(shift + (shift < 0 ? -0.5 : 0.5));
-    if (adjust != 0) {
-      if (open) ops_ << ')';
+    const double shift = std::clamp((pen - (g.x + glyph.x)) * toText, -1e9, 1e9);
+    if (shift >= 0.5 || shift <= -0.5) {
+      const long long adjust = static_cast<long long>(shift + (shift < 0 ? -0.5 : 0.5));
+      if (open) *p++ = ')';
       open = false;
-      ops_.Int(adjust);
-      pen -= adjust * g.size / 1000.0;
+      p = reinterpret_cast<std::uint8_t*>(
+          std::to_chars(reinterpret_cast<char*>(p), reinterpret_cast<char*>(p) + 24, adjust).ptr);
+      pen -= static_cast<double>(adjust) * toUser;
     }
-    if (!open) ops_ << '(';
+    if (!open) *p++ = '(';
     open = true;
     // Two bytes of glyph id; a CR would be read as a line end, so it is escaped like the delimiters.
-    for (const unsigned byte : {(glyph.id >> 8) & 0xFF, glyph.id & 0xFF}) {
+    for (const std::uint8_t byte : {static_cast<std::uint8_t>(glyph.id >> 8), static_cast<std::uint8_t>(glyph.id)}) {
       switch (byte) {
-        case '(': ops_ << "\\("; break;
-        case ')': ops_ << "\\)"; break;
-        case '\\': ops_ << "\\\\"; break;
-        case '\r': ops_ << "\\r"; break;
-        default: ops_ << static_cast<char>(byte);
+        case '(': case ')': case '\\': *p++ = '\\', *p++ = byte; break;
+        case '\r': *p++ = '\\', *p++ = 'r'; break;
+        default: *p++ = byte;
       }
     }
-    pen += g.embedded->Use(glyph.id) * g.size / 1000.0;
+    pen += g.embedded->Use(glyph.id) * toUser;
     // The first glyph of a cluster stands for all its characters.
     if (!g.embedded->Mapped(glyph.id) && (i == 0 || glyphs[i - 1].cluster != glyph.cluster) &&
         glyph.cluster < utf8.size()) {
@@ -197,7 +205,8 @@ void Content::Glyphs(const GlyphDraw& g) {
       g.embedded->Map(glyph.id, std::string_view(utf8).substr(glyph.cluster, end - glyph.cluster));
     }
   }
-  if (open) ops_ << ')';
+  if (open) *p++ = ')';
+  ops_.Commit(static_cast<std::size_t>(p - start));
   ops_ << "]TJ\n";
 }
 

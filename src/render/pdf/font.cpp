@@ -30,6 +30,7 @@ EmbeddedFont::EmbeddedFont(const FontFace& face, std::uint32_t object) : face_(f
   const unsigned count = hb_face_get_glyph_count(face_.face);
   widths_.assign(count, kUnknown);
   text_.resize(count);
+  mapped_.resize(count);
 }
 
 EmbeddedFont::~EmbeddedFont() { hb_font_destroy(font_); }
@@ -39,15 +40,16 @@ double EmbeddedFont::Measure(std::uint32_t glyph) {
   if (glyph >= widths_.size()) {
     widths_.resize(glyph + 1, kUnknown);
     text_.resize(glyph + 1);
+    mapped_.resize(glyph + 1);
   }
   const double advance = hb_font_get_glyph_h_advance(font_, glyph);
   return widths_[glyph] = std::round(advance * 1000000.0 / face_.unitsPerEm) / 1000.0;
 }
 
 void EmbeddedFont::Map(std::uint32_t glyph, std::string_view utf8) {
-  if (utf8.empty() || Mapped(glyph)) return;
-  if (glyph >= text_.size()) text_.resize(glyph + 1);
+  if (utf8.empty() || glyph >= text_.size() || mapped_[glyph]) return;
   text_[glyph].assign(utf8);
+  mapped_[glyph] = true;
 }
 
 std::string EmbeddedFont::SubsetTag() const {

@@ -43,7 +43,8 @@ class EmbeddedFont {
     if (glyph < widths_.size() && widths_[glyph] != kUnknown) return widths_[glyph];
     return Measure(glyph);
   }
-  bool Mapped(std::uint32_t glyph) const { return glyph < text_.size() && !text_[glyph].empty(); }
+  // After Use: whether the glyph has its characters already.
+  bool Mapped(std::uint32_t glyph) const { return mapped_[glyph]; }
   // The characters (UTF-8) the glyph stands for; the first mapping stays.
   void Map(std::uint32_t glyph, std::string_view utf8);
 
@@ -60,6 +61,7 @@ class EmbeddedFont {
   hb_font_t* font_ = nullptr;  // at units per em, for advances
   std::vector<double> widths_;  // by glyph id; kUnknown = not used
   std::vector<std::string> text_;
+  std::vector<bool> mapped_;
 };
 
 }  // namespace virelo::render::pdf
