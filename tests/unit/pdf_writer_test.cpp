@@ -124,15 +124,26 @@ void ExpectPixel(const Raster& r, int x, int y, Raster::Pixel want, const char* 
 
 constexpr Raster::Pixel kWhite{255, 255, 255}, kBlack{0, 0, 0}, kRed{255, 0, 0};
 
+render::Image Picture(Rect rect, int width, int height, std::shared_ptr<const std::vector<std::uint8_t>> rgba,
+                      bool opaque) {
+  render::Image image;
+  image.rect = rect;
+  image.width = width;
+  image.height = height;
+  image.rgba = std::move(rgba);
+  image.opaque = opaque;
+  return image;
+}
+
 TEST(PdfPictures, EachBufferEmbeddedOnceAndAlphaAsSoftMask) {
   auto red = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{
       255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255});
   auto faint = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0, 0, 255, 128});
   DisplayPage page;
   page.width = page.height = 100;
-  page.ops.push_back(render::Image{Rect{10, 10, 20, 20}, 2, 2, red, true, nullptr});
-  page.ops.push_back(render::Image{Rect{60, 10, 20, 20}, 2, 2, red, true, nullptr});
-  page.ops.push_back(render::Image{Rect{10, 60, 20, 20}, 1, 1, faint, false, nullptr});
+  page.ops.push_back(Picture(Rect{10, 10, 20, 20}, 2, 2, red, true));
+  page.ops.push_back(Picture(Rect{60, 10, 20, 20}, 2, 2, red, true));
+  page.ops.push_back(Picture(Rect{10, 60, 20, 20}, 1, 1, faint, false));
   const fs::path pdf = WritePage(Dir(), page);
 
   const std::string bytes = Output("cat '" + pdf.string() + "'");
