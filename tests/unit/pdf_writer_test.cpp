@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "render/canvas_pdf.h"
+#include "render/font_source.h"
 #include "render/pdf/bytes.h"
 #include "render/pdf/document.h"
 #include "render/text.h"
@@ -187,6 +189,80 @@ TEST(PdfShapes, ClipsEndWithTheirPopAndFillRulesHold) {
   ExpectPixel(r, 20, 75, kWhite, "even-odd hole");
   ExpectPixel(r, 8, 75, kBlack, "even-odd ring");
   ExpectPixel(r, 70, 75, kBlack, "non-zero hole is filled");
+}
+
+// Every face is the regular one, marked as lacking the style asked for.
+class RegularOnly : public render::FontSource {
+ public:
+  std::optional<render::FontFile> Match(const render::FontRequest& request) override {
+    render::FontRequest regular = request;
+    regular.bold = regular.italic = false;
+    std::optional<render::FontFile> file = system_->Match(regular);
+    if (file) file->syntheticBold = request.bold, file->syntheticItalic = request.italic;
+    return file;
+  }
+  std::optional<render::FontFile> Covering(const render::FontRequest& request, std::uint32_t cp) override {
+    return system_->Covering(request, cp);
+  }
+
+ private:
+  std::unique_ptr<render::FontSource> system_ = render::SystemFontSource();
+};
+
+// Ink of the rectangle: dark pixels, and the mean column of those in its
+// top and bottom halves.
+struct Ink {
+  int pixels = 0;
+  double topX = 0, bottomX = 0;
+};
+Ink InkIn(const Raster& r, int x0, int y0, int x1, int y1) {
+  Ink ink;
+  int top = 0, bottom = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (r.At(x, y).r > 128) continue;
+      ++ink.pixels;
+      (y < (y0 + y1) / 2 ? (++top, ink.topX) : (++bottom, ink.bottomX)) += x;
+    }
+  }
+  if (top) ink.topX /= top;
+  if (bottom) ink.bottomX /= bottom;
+  return ink;
+}
+
+// One document per style: the text engine keeps one record per font file.
+TEST(PdfText, MissingBoldAndItalicAreDrawnStrongerAndSlanted) {
+  const fs::path dir = Dir();
+  const struct {
+    const char* name;
+    bool bold, italic;
+  } styles[] = {{"regular", false, false}, {"bold", true, false}, {"italic", false, true}};
+  Ink ink[3];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(styles[i].name);
+    render::TextEngine text(std::make_unique<RegularOnly>(), render::TextEngine::Shaping::Cached);
+    DisplayPage page;
+    page.width = 300, page.height = 100;
+    render::TextRun run = text.ShapeLine(text.Font({"Liberation Sans", 48, styles[i].bold, styles[i].italic}), "IIIIII");
+    run.x = 10, run.baseline = 70;
+    page.ops.push_back(std::move(run));
+    const fs::path path = dir / (std::string(styles[i].name) + ".pdf");
+    {
+      PdfCanvas canvas(path.string(), 300, 100, render::PdfInfo{}, text);
+      render::Replay(page, canvas);
+      ASSERT_TRUE(canvas.Finish()) << canvas.Error();
+    }
+    const Raster r = Rasterize(path);
+    ASSERT_EQ(r.width, 300);
+    ink[i] = InkIn(r, 0, 36, 300, 70);  // the capitals, baseline to cap height
+    EXPECT_EQ(Output("pdftotext '" + path.string() + "' -"), "IIIIII\n\n\f") << "the text still extracts";
+  }
+  const Ink &regular = ink[0], &bold = ink[1], &italic = ink[2];
+  ASSERT_GT(regular.pixels, 500);
+  EXPECT_GT(bold.pixels, regular.pixels * 1.15) << "outlines stroked as well as filled";
+  EXPECT_NEAR(italic.pixels, regular.pixels, regular.pixels * 0.12) << "slanting keeps the weight";
+  EXPECT_NEAR(regular.topX, regular.bottomX, 0.5) << "upright";
+  EXPECT_GT(italic.topX - italic.bottomX, 3) << "tops lean right";
 }
 
 TEST(PdfFailures, WriteErrorsCarryTheSystemsReason) {
