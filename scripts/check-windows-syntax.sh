@@ -2,8 +2,9 @@
 # Compiles the shared code for 32-bit Windows (mingw-w64 i686) without
 # linking, so that nothing system-specific creeps into it: every portable
 # .cpp of definition, runtime, engine, render, platform and library. Left out:
-# the per-system files (_posix, _cups, _gtk, _fontconfig), the cairo backends, and the
-# files being rewritten elsewhere (render/canvas_pdf.cpp).
+# the per-system files (_posix, _cups, _gtk, _fontconfig), the cairo backends
+# and the backends of libraries the Windows build does without (libdeflate,
+# gdk-pixbuf).
 # usage: check-windows-syntax.sh [SOURCE_DIR]    exit 77 when the compiler is missing
 set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -21,13 +22,13 @@ ln -s /usr/include/nlohmann "$third/nlohmann"
 for h in /usr/include/uemf*.h /usr/include/uwmf*.h /usr/include/upmf*.h; do ln -s "$h" "$third/"; done
 
 files=()
-for dir in definition runtime engine render platform library; do
+for dir in definition runtime engine render render/pdf platform library; do
   for f in "$root/src/$dir"/*.cpp; do
     name=${f#"$root/src/"}
     case "$name" in
       *_posix.cpp | *_cups.cpp | *_gtk.cpp | *_fontconfig.cpp) continue ;;
-      render/canvas_cairo.cpp | render/canvas_pdf.cpp | render/canvas_png.cpp | render/canvas_window.cpp) continue ;;
-      platform/pictures_bitmap_pixbuf.cpp) continue ;;  # the gdk-pixbuf decoder, a per-system file
+      render/canvas_cairo.cpp | render/canvas_png.cpp | render/canvas_window.cpp) continue ;;
+      platform/pictures_bitmap_pixbuf.cpp | render/pdf/deflate_libdeflate.cpp) continue ;;
     esac
     files+=("$f")
   done

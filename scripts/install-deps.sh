@@ -11,7 +11,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core adwaita-icon-theme
   libcli11-dev nlohmann-json3-dev
   xvfb xauth x11-utils
-  libpoppler-cpp-dev poppler-utils
+  libpoppler-cpp-dev poppler-utils qpdf ghostscript
+  libdeflate-dev zlib1g-dev
   python3-reportlab time
   libzint-dev libgdk-pixbuf-2.0-dev libuemf-dev
   libemf-dev imagemagick zbar-tools

@@ -1,78 +1,241 @@
 #include "render/canvas_pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
+#include "render/pdf/document.h"
+#include "render/text.h"
+
 namespace virelo::render {
-namespace {
-
-std::string PdfDate(std::int64_t epoch) {
-  const std::time_t t = static_cast<std::time_t>(epoch);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buffer;
-}
-
-}  // namespace
 
 PdfCanvas::PdfCanvas(const std::string& path, double widthPt, double heightPt, const PdfInfo& info,
                      TextEngine& text)
-    : CairoCanvas(text), path_(path) {
-  surface_ = cairo_pdf_surface_create(path.c_str(), widthPt, heightPt);
-  Open(info);
+    : text_(text), width_(widthPt), height_(heightPt) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (!file_) {
+    SetError(std::strerror(errno));
+    return;
+  }
+  Open(
+      [this](const unsigned char* data, unsigned int length) {
+        return std::fwrite(data, 1, length, file_) == length;
+      },
+      info);
 }
 
 PdfCanvas::PdfCanvas(Writer write, double widthPt, double heightPt, const PdfInfo& info, TextEngine& text)
-    : CairoCanvas(text), write_(std::move(write)) {
-  const auto forward = [](void* closure, const unsigned char* data, unsigned int length) {
-    return static_cast<PdfCanvas*>(closure)->write_(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
-  };
-  surface_ = cairo_pdf_surface_create_for_stream(forward, this, widthPt, heightPt);
-  Open(info);
+    : text_(text), width_(widthPt), height_(heightPt) {
+  Open(std::move(write), info);
 }
 
-void PdfCanvas::Open(const PdfInfo& info) {
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    SetError(cairo_status_to_string(cairo_surface_status(surface_)));
-    return;
-  }
-  if (!info.title.empty()) cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, info.title.c_str());
-  cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Virelo");
-  if (info.epoch) {
-    const std::string date = PdfDate(*info.epoch);
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATE_DATE, date.c_str());
-    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_MOD_DATE, date.c_str());
-  }
-  cr_ = cairo_create(surface_);
+void PdfCanvas::Open(Writer write, const PdfInfo& info) {
+  pdf::DocumentInfo docInfo;
+  docInfo.title = info.title;
+  docInfo.epoch = info.epoch ? *info.epoch : static_cast<std::int64_t>(std::time(nullptr));
+  pdf::Sink sink = [write = std::move(write)](const std::uint8_t* data, std::size_t length, std::string& error) {
+    errno = 0;
+    while (length > 0) {
+      const auto piece = static_cast<unsigned int>(std::min<std::size_t>(length, 1u << 30));
+      if (!write(data, piece)) {
+        error = errno ? std::strerror(errno) : "the receiver took no more data";
+        return false;
+      }
+      data += piece;
+      length -= piece;
+    }
+    return true;
+  };
+  doc_ = std::make_unique<pdf::Document>(std::move(sink), std::move(docInfo));
 }
 
 PdfCanvas::~PdfCanvas() {
   if (!finished_) Finish();
-  if (cr_) cairo_destroy(cr_);
-  if (surface_) cairo_surface_destroy(surface_);
+}
+
+bool PdfCanvas::Check() {
+  if (doc_ && !doc_->Ok()) SetError(doc_->Error());
+  return Ok();
+}
+
+int PdfCanvas::FontOf(FaceId face) {
+  if (face >= fonts_.size()) fonts_.resize(face + 1, -1);
+  if (fonts_[face] < 0) {
+    const FaceInfo& info = text_.Face(face);
+    if (!info.face) {
+      SetError("the font " + info.family + " " + info.style + " has no data to embed");
+      return -1;
+    }
+    pdf::FontFace f;
+    f.face = info.face;
+    f.postscriptName = info.postscriptName.empty() ? info.family + "-" + info.style : info.postscriptName;
+    f.unitsPerEm = info.unitsPerEm;
+    f.ascender = info.ascender;
+    f.descender = info.descender;
+    f.capHeight = info.capHeight;
+    f.xMin = info.xMin, f.yMin = info.yMin, f.xMax = info.xMax, f.yMax = info.yMax;
+    f.italicAngle = info.italicAngle;
+    f.fixedPitch = info.fixedPitch;
+    f.serif = info.serif;
+    fonts_[face] = doc_->AddFont(f);
+  }
+  return fonts_[face];
 }
 
 void PdfCanvas::BeginPage(const DisplayPage& page) {
-  cairo_pdf_surface_set_size(surface_, page.width, page.height);
+  doc_->BeginPage(page.width > 0 ? page.width : width_, page.height > 0 ? page.height : height_);
 }
 
 void PdfCanvas::EndPage(const DisplayPage&) {
-  cairo_show_page(cr_);
-  CheckCairo("writing a page");
+  doc_->EndPage();
+  Check();
 }
 
 bool PdfCanvas::Finish() {
   if (finished_) return Ok();
   finished_ = true;
-  if (!surface_) return Ok();
-  cairo_surface_finish(surface_);
-  const cairo_status_t status = cairo_surface_status(surface_);
-  if (status != CAIRO_STATUS_SUCCESS) SetError(cairo_status_to_string(status));
+  if (doc_) {
+    doc_->Finish();
+    Check();
+  }
+  if (file_) {
+    const bool flushed = std::fflush(file_) == 0;
+    const int error = errno;
+    if (std::fclose(file_) != 0 || !flushed) SetError(std::strerror(flushed ? errno : error));
+    file_ = nullptr;
+  }
   return Ok();
 }
+
+void PdfCanvas::SetStroke(const Stroke& s) {
+  pdf::Content& c = doc_->Page();
+  c.StrokeColor(s.color);
+  const double w = s.width > 0 ? s.width : 0.5;
+  c.LineWidth(w);
+  const double dash[] = {3 * w, 1.5 * w};
+  const double dot[] = {w, w};
+  const double dashDot[] = {3 * w, w, w, w};
+  const double dashDotDot[] = {3 * w, w, w, w, w, w};
+  switch (s.dash) {
+    case Dash::Solid: c.Dash(nullptr, 0); break;
+    case Dash::Dash: c.Dash(dash, 2); break;
+    case Dash::Dot: c.Dash(dot, 2); break;
+    case Dash::DashDot: c.Dash(dashDot, 4); break;
+    case Dash::DashDotDot: c.Dash(dashDotDot, 6); break;
+  }
+}
+
+void PdfCanvas::DrawText(const TextRun& run) {
+  for (const GlyphSpan& span : run.spans) {
+    const int font = FontOf(span.face);
+    if (font < 0) return;
+    pdf::GlyphDraw g;
+    g.font = font;
+    g.size = run.size;
+    g.x = run.x;
+    g.baseline = run.baseline;
+    g.run = &run;
+    g.begin = span.begin;
+    g.end = span.end;
+    g.color = run.color;
+    const FaceInfo& info = text_.Face(span.face);
+    g.bold = info.syntheticBold;
+    g.italic = info.syntheticItalic;
+    doc_->Glyphs(g);
+  }
+  if (run.underline || run.strikeOut) {
+    // Underline and strike-out lines in the font's own proportions.
+    pdf::Content& c = doc_->Page();
+    c.StrokeColor(run.color);
+    c.LineWidth(run.size / 14.0);
+    c.Dash(nullptr, 0);
+    if (run.underline) {
+      c.MoveTo(run.x, run.baseline + run.size * 0.12);
+      c.LineTo(run.x + run.width, run.baseline + run.size * 0.12);
+    }
+    if (run.strikeOut) {
+      c.MoveTo(run.x, run.baseline - run.size * 0.28);
+      c.LineTo(run.x + run.width, run.baseline - run.size * 0.28);
+    }
+    c.Paint(false, true, false);
+  }
+}
+
+void PdfCanvas::DrawLine(const Line& line) {
+  SetStroke(line.stroke);
+  pdf::Content& c = doc_->Page();
+  c.MoveTo(line.x1, line.y1);
+  c.LineTo(line.x2, line.y2);
+  c.Paint(false, true, false);
+}
+
+void PdfCanvas::DrawBox(const Box& box) {
+  const Rect& r = box.rect;
+  pdf::Content& c = doc_->Page();
+  if (!box.filled && !box.stroked) return;
+  if (box.ellipse) {
+    if (r.w <= 0 || r.h <= 0) return;
+    c.Ellipse(r.x, r.y, r.w, r.h);
+  } else {
+    c.Rectangle(r.x, r.y, r.w, r.h);
+  }
+  if (box.filled) c.FillColor(box.fill);
+  if (box.stroked) SetStroke(box.stroke);
+  c.Paint(box.filled, box.stroked, false);
+}
+
+void PdfCanvas::DrawBars(const Bars& bars) {
+  if (bars.rects.empty()) return;
+  pdf::Content& c = doc_->Page();
+  c.FillColor(bars.color);
+  for (const Rect& r : bars.rects) c.Rectangle(r.x, r.y, r.w, r.h);
+  c.Paint(true, false, false);
+}
+
+void PdfCanvas::DrawPath(const Path& path) {
+  if (!path.filled && !path.stroked) return;
+  pdf::Content& c = doc_->Page();
+  std::size_t p = 0;
+  const std::size_t n = path.points.size();
+  for (const Path::Verb verb : path.verbs) {
+    switch (verb) {
+      case Path::Verb::Move:
+        if (p + 1 > n) return;
+        c.MoveTo(path.points[p].x, path.points[p].y), p += 1;
+        break;
+      case Path::Verb::Line:
+        if (p + 1 > n) return;
+        c.LineTo(path.points[p].x, path.points[p].y), p += 1;
+        break;
+      case Path::Verb::Curve:
+        if (p + 3 > n) return;
+        c.CurveTo(path.points[p].x, path.points[p].y, path.points[p + 1].x, path.points[p + 1].y,
+                  path.points[p + 2].x, path.points[p + 2].y);
+        p += 3;
+        break;
+      case Path::Verb::Close: c.Close(); break;
+    }
+  }
+  if (path.filled) c.FillColor(path.fill);
+  if (path.stroked) SetStroke(path.stroke);
+  c.Paint(path.filled, path.stroked, path.evenOdd);
+}
+
+void PdfCanvas::DrawImage(const Image& image) {
+  // A picture that still draws itself (through cairo) has no pixels to embed
+  // here; it is left out until pictures are plain data.
+  if (!image.rgba) return;
+  doc_->Image(image.rgba, image.width, image.height, image.opaque, image.rect);
+  Check();
+}
+
+void PdfCanvas::PushClip(const Rect& rect) {
+  pdf::Content& c = doc_->Page();
+  c.Save();
+  c.Clip(rect);
+}
+
+void PdfCanvas::PopClip() { doc_->Page().Restore(); }
 
 }  // namespace virelo::render

@@ -53,13 +53,17 @@ class FontconfigSource : public FontSource {
     if (covers && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
       file.emplace();
       file->path = reinterpret_cast<const char*>(path);
-      int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+      int index = 0;
       FcPatternGetInteger(match, FC_INDEX, 0, &index);
-      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
       file->index = static_cast<unsigned>(index);
-      file->syntheticBold = request.bold && weight < FC_WEIGHT_DEMIBOLD;
-      file->syntheticItalic = request.italic && slant == FC_SLANT_ROMAN;
+      // The match reports the style asked for; where the face lacks it, the
+      // configuration asks for emboldening or a slanting matrix instead.
+      FcBool embolden = FcFalse;
+      FcMatrix* matrix = nullptr;
+      file->syntheticBold = request.bold && FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden) == FcResultMatch &&
+                            embolden;
+      file->syntheticItalic = request.italic && FcPatternGetMatrix(match, FC_MATRIX, 0, &matrix) == FcResultMatch &&
+                              matrix->xy != 0;
     }
     FcPatternDestroy(match);
     return file;

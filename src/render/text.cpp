@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 
 #include "render/font_source.h"
@@ -103,7 +104,7 @@ struct TextEngine::Impl {
   Shaping shaping;
   std::unique_ptr<FontSource> source;
   std::vector<std::unique_ptr<FaceEntry>> faces;
-  std::map<std::pair<std::string, unsigned>, FaceId> faceByFile;
+  std::map<std::tuple<std::string, unsigned, bool, bool>, FaceId> faceByFile;
   std::vector<SizedFont> fonts;
   hb_buffer_t* buffer = hb_buffer_create();
   hb_language_t language = hb_language_from_string("es", -1);  // fixed, never the process's locale
@@ -119,13 +120,10 @@ struct TextEngine::Impl {
 };
 
 FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
-  const auto key = std::make_pair(file.path, file.index);
-  if (auto it = faceByFile.find(key); it != faceByFile.end()) {
-    FaceInfo& info = faces[it->second]->info;
-    info.syntheticBold |= file.syntheticBold;
-    info.syntheticItalic |= file.syntheticItalic;
-    return it->second;
-  }
+  // A face drawn with a synthetic style is a face of its own: the plain
+  // face of the same file stays plain.
+  const auto key = std::make_tuple(file.path, file.index, file.syntheticBold, file.syntheticItalic);
+  if (auto it = faceByFile.find(key); it != faceByFile.end()) return it->second;
   hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.path.c_str());
   if (!blob) throw std::runtime_error("Cannot read the font file " + file.path);
   hb_face_t* hbFace = hb_face_create(blob, file.index);

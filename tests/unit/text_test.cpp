@@ -87,6 +87,28 @@ TEST(TextEngine, RunsAreKernedAndSpansCoverEveryGlyph) {
   EXPECT_NEAR(tab.width, space.width, 1e-9);
 }
 
+// A family without a bold face: the bold request gets a face of its own,
+// marked for emboldening, and the regular one stays plain.
+TEST(TextEngine, SyntheticStylesDoNotReachThePlainFace) {
+  TextEngine text;
+  const TextRun bold = text.ShapeLine(text.Font({"DejaVu Math TeX Gyre", 10, true, false}), "x");
+  const TextRun plain = text.ShapeLine(text.Font({"DejaVu Math TeX Gyre", 10, false, false}), "x");
+  ASSERT_EQ(bold.spans.size(), 1u);
+  ASSERT_EQ(plain.spans.size(), 1u);
+  const render::FaceInfo &b = text.Face(bold.spans[0].face), &p = text.Face(plain.spans[0].face);
+  EXPECT_EQ(b.path, p.path);
+  EXPECT_TRUE(b.syntheticBold);
+  EXPECT_FALSE(p.syntheticBold);
+  EXPECT_FALSE(p.syntheticItalic);
+  const TextRun italic = text.ShapeLine(text.Font({"DejaVu Math TeX Gyre", 10, false, true}), "x");
+  EXPECT_TRUE(text.Face(italic.spans.at(0).face).syntheticItalic);
+  EXPECT_FALSE(text.Face(italic.spans.at(0).face).syntheticBold);
+  // A family that has the style needs no synthesis.
+  const TextRun real = text.ShapeLine(text.Font({"ARIAL", 10, true, true}), "x");
+  EXPECT_FALSE(text.Face(real.spans.at(0).face).syntheticBold);
+  EXPECT_FALSE(text.Face(real.spans.at(0).face).syntheticItalic);
+}
+
 // Lines must fit, be as long as greedy breaking makes them, and together
 // hold the text less the spaces at the breaks.
 TEST(TextEngine, WrapBreaksGreedilyOnTheDrawnAdvances) {

@@ -1,0 +1,212 @@
+#include "render/pdf/document.h"
+
+#include <algorithm>
+
+namespace virelo::render::pdf {
+namespace {
+
+void Literal(Bytes& b, std::string_view s) {
+  b << '(';
+  for (const char c : s) {
+    if (c == '(' || c == ')' || c == '\\') b << '\\';
+    b << c;
+  }
+  b << ')';
+}
+
+// A text string: as it is when plain ASCII, else UTF-16BE with its byte order mark.
+void TextString(Bytes& b, std::string_view utf8) {
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= 0x20 && c < 0x7F; })) {
+    Literal(b, utf8);
+    return;
+  }
+  b << "<FEFF";
+  for (std::size_t i = 0; i < utf8.size();) Utf16Hex(b, NextUtf8(utf8, i));
+  b << '>';
+}
+
+std::uint64_t Hash(std::uint64_t h, std::string_view s) {
+  for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
+}
+
+}  // namespace
+
+std::string PdfDate(std::int64_t epoch) {
+  // Civil date from days since 1970 (proleptic Gregorian), without the C library's time zone.
+  std::int64_t days = epoch / 86400, secs = epoch % 86400;
+  if (secs < 0) secs += 86400, --days;
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t doe = days - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const std::int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  const std::int64_t year = yoe + era * 400 + (month <= 2);
+  const std::int64_t fields[] = {year, month, day, secs / 3600, secs / 60 % 60, secs % 60};
+  std::string s = "D:";
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::string v = std::to_string(fields[i]);
+    s += std::string((i == 0 ? 4 : 2) - std::min<std::size_t>(v.size(), i == 0 ? 4 : 2), '0') + v;
+  }
+  return s + "Z";
+}
+
+Document::Document(Sink sink, DocumentInfo info, int level) : out_(std::move(sink), level), info_(std::move(info)) {
+  catalog_ = out_.Reserve();
+  pageTree_ = out_.Reserve();
+  infoObject_ = out_.Reserve();
+}
+
+int Document::AddFont(const FontFace& face) {
+  fonts_.push_back(std::make_unique<EmbeddedFont>(face, out_.Reserve()));
+  return static_cast<int>(fonts_.size() - 1);
+}
+
+void Document::BeginPage(double width, double height) {
+  width_ = width;
+  height_ = height;
+  pageFonts_.clear();
+  pageImages_.clear();
+  content_.Begin(height);
+  open_ = true;
+}
+
+void Document::Glyphs(GlyphDraw draw) {
+  draw.embedded = fonts_[static_cast<std::size_t>(draw.font)].get();
+  if (std::find(pageFonts_.begin(), pageFonts_.end(), draw.font) == pageFonts_.end()) pageFonts_.push_back(draw.font);
+  content_.Glyphs(draw);
+}
+
+void Document::Image(const std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int width, int height,
+                     bool opaque, const Rect& rect) {
+  if (!rgba || width <= 0 || height <= 0 || rgba->size() < std::size_t(width) * std::size_t(height) * 4) return;
+  auto it = imageNumbers_.find(rgba.get());
+  if (it == imageNumbers_.end()) {
+    // Written at once, ahead of the page that shows it.
+    images_.push_back({rgba, WriteImage(*rgba, width, height, opaque)});
+    it = imageNumbers_.emplace(rgba.get(), static_cast<int>(images_.size() - 1)).first;
+  }
+  const int number = it->second;
+  if (std::find(pageImages_.begin(), pageImages_.end(), number) == pageImages_.end()) pageImages_.push_back(number);
+  content_.Image(number, rect);
+}
+
+std::uint32_t Document::WriteImage(const std::vector<std::uint8_t>& rgba, int width, int height, bool opaque) {
+  const std::size_t pixels = std::size_t(width) * std::size_t(height);
+  std::vector<std::uint8_t> rgb(pixels * 3), alpha(opaque ? 0 : pixels);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    rgb[3 * i] = rgba[4 * i];
+    rgb[3 * i + 1] = rgba[4 * i + 1];
+    rgb[3 * i + 2] = rgba[4 * i + 2];
+    if (!opaque) alpha[i] = rgba[4 * i + 3];
+  }
+  Bytes dict;
+  dict << "/Type/XObject/Subtype/Image/Width ";
+  dict.Int(width) << "/Height ";
+  dict.Int(height) << "/BitsPerComponent 8";
+  if (!opaque) {
+    const std::uint32_t mask = out_.Reserve();
+    Bytes maskDict;
+    maskDict.Append(dict.data(), dict.size()) << "/ColorSpace/DeviceGray";
+    out_.Stream(mask, maskDict.view(), alpha.data(), alpha.size());
+    dict << "/SMask ";
+    dict.Int(mask) << " 0 R";
+  }
+  dict << "/ColorSpace/DeviceRGB";
+  const std::uint32_t object = out_.Reserve();
+  out_.Stream(object, dict.view(), rgb.data(), rgb.size());
+  return object;
+}
+
+void Document::EndPage() {
+  if (!open_) return;
+  open_ = false;
+  const std::uint32_t contents = out_.Reserve(), page = out_.Reserve();
+  out_.Stream(contents, "", content_.End());
+  Bytes& b = out_.Begin(page);
+  b << "<</Type/Page/Parent ";
+  b.Int(pageTree_) << " 0 R/MediaBox[0 0 ";
+  b.Real(width_) << ' ';
+  b.Real(height_) << "]/Resources<<";
+  if (!pageFonts_.empty()) {
+    b << "/Font<<";
+    for (const int f : pageFonts_) {
+      b << "/F";
+      b.Int(f) << ' ';
+      b.Int(fonts_[static_cast<std::size_t>(f)]->Object()) << " 0 R";
+    }
+    b << ">>";
+  }
+  if (!pageImages_.empty()) {
+    b << "/XObject<<";
+    for (const int i : pageImages_) {
+      b << "/I";
+      b.Int(i) << ' ';
+      b.Int(images_[static_cast<std::size_t>(i)].object) << " 0 R";
+    }
+    b << ">>";
+  }
+  b << ">>/Contents ";
+  b.Int(contents) << " 0 R>>";
+  out_.End();
+  pages_.push_back(page);
+}
+
+bool Document::Finish() {
+  if (finished_) return Ok();
+  finished_ = true;
+  if (open_) EndPage();
+  for (const auto& font : fonts_) font->Write(out_);
+
+  Bytes& tree = out_.Begin(pageTree_);
+  tree << "<</Type/Pages/Count ";
+  tree.Int(static_cast<long long>(pages_.size())) << "/Kids[";
+  for (std::size_t i = 0; i < pages_.size(); ++i) {
+    if (i) tree << (i % 10 ? " " : "\n");
+    tree.Int(pages_[i]) << " 0 R";
+  }
+  tree << "]>>";
+  out_.End();
+
+  Bytes& catalog = out_.Begin(catalog_);
+  catalog << "<</Type/Catalog/Pages ";
+  catalog.Int(pageTree_) << " 0 R>>";
+  out_.End();
+
+  const std::string date = PdfDate(info_.epoch);
+  Bytes& info = out_.Begin(infoObject_);
+  info << "<<";
+  if (!info_.title.empty()) {
+    info << "/Title";
+    TextString(info, info_.title);
+  }
+  info << "/Creator(Virelo)/Producer(Virelo)/CreationDate";
+  Literal(info, date);
+  info << "/ModDate";
+  Literal(info, date);
+  info << ">>";
+  out_.End();
+
+  // The same document gives the same identifier; another one almost surely not.
+  std::uint64_t h1 = Hash(1469598103934665603ull, info_.title);
+  h1 = Hash(h1, date);
+  h1 = Hash(h1, std::to_string(pages_.size()) + "/" + std::to_string(out_.Offset()));
+  const std::uint64_t h2 = Hash(h1 ^ 0x9E3779B97F4A7C15ull, "Virelo");
+  Bytes trailer;
+  trailer << "/Root ";
+  trailer.Int(catalog_) << " 0 R/Info ";
+  trailer.Int(infoObject_) << " 0 R/ID[<";
+  for (int twice = 0; twice < 2; ++twice) {
+    if (twice) trailer << "><";
+    for (const std::uint64_t h : {h1, h2}) {
+      for (int s = 48; s >= 0; s -= 16) trailer.Hex4(static_cast<unsigned>(h >> s) & 0xFFFF);
+    }
+  }
+  trailer << ">]";
+  return out_.Close(trailer.view());
+}
+
+}  // namespace virelo::render::pdf

@@ -1,0 +1,80 @@
+// A PDF document written as it is drawn. Each page's content stream is
+// compressed and written, with its page object, when the page ends; fonts,
+// the page tree, the document information and the cross-reference table
+// follow at Finish. What stays in memory between pages is the fonts' glyph
+// tables, one object offset per object and one number per page.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "render/pdf/content.h"
+#include "render/pdf/font.h"
+#include "render/pdf/objects.h"
+
+namespace virelo::render::pdf {
+
+struct DocumentInfo {
+  std::string title;     // UTF-8
+  std::int64_t epoch = 0;  // the document's dates, seconds since 1970 (UTC)
+};
+
+// Deflate level for every stream, by measurement on the list report of
+// 100,000 records (18.7 MB of page content, libdeflate): level 1 packs it
+// to 2.17 MB in 0.09 s, level 3 to 2.10 MB in 0.14 s, level 6 to 1.87 MB in
+// 0.19 s. Speed is what the report programs need; the size barely moves.
+constexpr int kDeflateLevel = 1;
+
+class Document {
+ public:
+  Document(Sink sink, DocumentInfo info, int level = kDeflateLevel);
+
+  // A face the pages will draw with; returns its font number.
+  int AddFont(const FontFace& face);
+  EmbeddedFont& Font(int font) { return *fonts_[static_cast<std::size_t>(font)]; }
+
+  void BeginPage(double width, double height);
+  Content& Page() { return content_; }
+  // Text of a font, marking it used by the page.
+  void Glyphs(GlyphDraw draw);
+  // An RGBA picture (straight alpha, top row first); one image object per
+  // distinct buffer, which is kept alive so its address stays its own.
+  void Image(const std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int width, int height, bool opaque,
+             const Rect& rect);
+  void EndPage();
+
+  // Writes what is left; false on failure (see Error).
+  bool Finish();
+  bool Ok() const { return out_.Ok(); }
+  const std::string& Error() const { return out_.Error(); }
+  int Pages() const { return static_cast<int>(pages_.size()); }
+
+ private:
+  std::uint32_t WriteImage(const std::vector<std::uint8_t>& rgba, int width, int height, bool opaque);
+
+  ObjectWriter out_;
+  DocumentInfo info_;
+  std::uint32_t catalog_, pageTree_, infoObject_;
+  std::vector<std::unique_ptr<EmbeddedFont>> fonts_;
+  struct Picture {
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba;
+    std::uint32_t object;
+  };
+  std::vector<Picture> images_;                 // by image number
+  std::map<const void*, int> imageNumbers_;     // by buffer address
+  std::vector<std::uint32_t> pages_;
+  // The page being drawn.
+  Content content_;
+  double width_ = 0, height_ = 0;
+  std::vector<int> pageFonts_, pageImages_;
+  bool open_ = false, finished_ = false;
+};
+
+// "D:YYYYMMDDHHmmSSZ" of the moment, UTC.
+std::string PdfDate(std::int64_t epoch);
+
+}  // namespace virelo::render::pdf

@@ -1,0 +1,153 @@
+// PDF files as other programs read them: qpdf's structure check and
+// Ghostscript find nothing to warn about, pdftotext gives the text back,
+// poppler draws the page as the PNG backend does, and the barcode scans.
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render_support.h"
+#include "virelo/virelo.h"
+#include "virelo/virelo_ext.h"
+
+namespace virelo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+Result Command(const std::string& command) {
+  Result run;
+  if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) run.output.append(buffer, n);
+    run.status = pclose(p);
+  }
+  return run;
+}
+
+const char* const kRows[] = {
+    "Año, niño, acción: € 12,50 — “comillas”",
+    "Ελληνικά και Łódź, żółć",     // outside Windows-1252
+    "Flechas → y marcas ✓ ☺",      // characters the report font lacks: a fallback face
+    "Windows-1252: \xF1\xE1\x80",  // bytes that are not UTF-8
+};
+
+// The writer fixture with its records.
+void LoadWriterReport() {
+  InitReport(Fixture("writer.rep").c_str(), nullptr);
+  const int32_t fila = FindBand("FILA");
+  for (const char* row : kRows) AgrItem(fila, 0, row);
+  const int32_t figuras = FindBand("FIGURAS");
+  AgrItem(figuras, FindItem(figuras, "B"), "VIRELO-42");
+}
+
+fs::path ExportWriterReport() {
+  LoadWriterReport();
+  const fs::path path = TestDir() / "writer.pdf";
+  EXPECT_EQ(VireloExportPdf(path.c_str()), 1);
+  return path;
+}
+
+TEST(PdfFile, QpdfAndGhostscriptFindNothingWrong) {
+  const fs::path writer = ExportWriterReport();
+  InitReport(Fixture("pages.rep").c_str(), nullptr);
+  const int32_t fila = FindBand("FILA");
+  for (int i = 0; i < 120; ++i) AgrItem(fila, 0, ("fila " + std::to_string(i)).c_str());
+  const fs::path pages = TestDir() / "pages.pdf";
+  ASSERT_EQ(VireloExportPdf(pages.c_str()), 3);
+  for (const fs::path& pdf : {writer, pages}) {
+    SCOPED_TRACE(pdf.filename().string());
+    const Result qpdf = Command("qpdf --check '" + pdf.string() + "'");
+    EXPECT_EQ(qpdf.status, 0) << qpdf.output;
+    EXPECT_NE(qpdf.output.find("No syntax or stream encoding errors found"), std::string::npos) << qpdf.output;
+    EXPECT_EQ(qpdf.output.find("WARNING"), std::string::npos) << qpdf.output;
+    const Result gs = Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage '" + pdf.string() + "'");
+    EXPECT_EQ(gs.status, 0) << gs.output;
+    EXPECT_EQ(gs.output, "") << "Ghostscript says something";
+  }
+}
+
+TEST(PdfFile, PdftotextGivesTheTextBack) {
+  const fs::path pdf = ExportWriterReport();
+  const Result text = Command("pdftotext -enc UTF-8 '" + pdf.string() + "' -");
+  ASSERT_EQ(text.status, 0) << text.output;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.output.find('\n', at)) != std::string::npos; at = end + 1) {
+    lines.push_back(text.output.substr(at, end - at));
+  }
+  const char* const expected[] = {
+      "Prueba del escritor", "Subrayado", "Marcado", "Nimbus", kRows[0], kRows[1], kRows[2],
+      "Windows-1252: ñá€",    "Texto cortado por el borde de la banda",
+  };
+  for (const char* line : expected) {
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << " in\n" << text.output;
+  }
+}
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+Surface LoadPng(const fs::path& path) {
+  Surface s(cairo_image_surface_create_from_png(path.c_str()), &cairo_surface_destroy);
+  if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) s.reset();
+  return s;
+}
+
+// Pixels of a that no pixel of b within one pixel matches to the threshold
+// in every channel: edges smoothed differently still match. For scale, at
+// 100 dpi on this page the two rasterisers leave 0 and 3 such pixels; the
+// dashes of one rectangle drawn as dots and one word 0.5 pt low leave 6
+// and 46.
+long Unmatched(cairo_surface_t* a, cairo_surface_t* b, int threshold) {
+  const int w = std::min(cairo_image_surface_get_width(a), cairo_image_surface_get_width(b));
+  const int h = std::min(cairo_image_surface_get_height(a), cairo_image_surface_get_height(b));
+  const unsigned char* pa = cairo_image_surface_get_data(a);
+  const unsigned char* pb = cairo_image_surface_get_data(b);
+  const int sa = cairo_image_surface_get_stride(a), sb = cairo_image_surface_get_stride(b);
+  const auto close = [&](int x, int y, int bx, int by) {
+    for (int c = 0; c < 3; ++c) {
+      if (std::abs(pa[y * sa + 4 * x + c] - pb[by * sb + 4 * bx + c]) > threshold) return false;
+    }
+    return true;
+  };
+  long unmatched = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      bool found = false;
+      for (int by = std::max(0, y - 1); by <= std::min(h - 1, y + 1) && !found; ++by) {
+        for (int bx = std::max(0, x - 1); bx <= std::min(w - 1, x + 1) && !found; ++bx) found = close(x, y, bx, by);
+      }
+      if (!found) ++unmatched;
+    }
+  }
+  return unmatched;
+}
+
+TEST(PdfFile, PopplerDrawsThePageAsThePngBackendDoes) {
+  const fs::path pdf = ExportWriterReport();
+  const fs::path dir = TestDir();
+  ASSERT_EQ(VireloExportPng((dir / "png-%d.png").c_str(), 100), 1);
+  const Result raster = Command("pdftoppm -r 100 -png -singlefile '" + pdf.string() + "' '" + (dir / "pdf").string() + "'");
+  ASSERT_EQ(raster.status, 0) << raster.output;
+  const Surface png = LoadPng(dir / "png-1.png"), fromPdf = LoadPng(dir / "pdf.png");
+  ASSERT_TRUE(png && fromPdf);
+  EXPECT_EQ(cairo_image_surface_get_width(png.get()), cairo_image_surface_get_width(fromPdf.get()));
+  EXPECT_EQ(cairo_image_surface_get_height(png.get()), cairo_image_surface_get_height(fromPdf.get()));
+  EXPECT_LE(Unmatched(png.get(), fromPdf.get(), 160), 12) << "on the PNG page, not in the PDF";
+  EXPECT_LE(Unmatched(fromPdf.get(), png.get(), 160), 12) << "in the PDF, not on the PNG page";
+
+  const Result scan = Command("zbarimg -q --raw '" + (dir / "pdf.png").string() + "'");
+  EXPECT_NE(scan.output.find("VIRELO-42"), std::string::npos) << scan.output;
+}
+
+}  // namespace
+}  // namespace virelo::test
