@@ -47,19 +47,18 @@ render::Dash DashOf(platform::TPenStyle style) {
   }
 }
 
-// Splits at line breaks (CR LF, LF or CR).
-std::vector<std::string_view> Paragraphs(std::string_view text) {
-  std::vector<std::string_view> out;
+// Calls each with the text's paragraphs, split at line breaks (CR LF, LF or CR).
+template <class F>
+void ForEachParagraph(std::string_view text, F&& each) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\n' || text[i] == '\r') {
-      out.push_back(text.substr(start, i - start));
+      each(text.substr(start, i - start));
       if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
       start = i + 1;
     }
   }
-  out.push_back(text.substr(start));
-  return out;
+  each(text.substr(start));
 }
 
 }  // namespace
@@ -87,35 +86,37 @@ Rect PageLayout::PaperOf(const TQuickRep& report) {
   return {0, 0, report.Page().WidthPt(), report.Page().LengthPt()};
 }
 
-render::FontId PageLayout::FontFor(const TQRCustomLabel& label) {
-  const platform::TFont& font = label.Font();
-  auto it = fonts_.find(&label);
-  if (it != fonts_.end() && it->second.font == font) return it->second.id;
-  const render::FontId id = text_.Font(FontRequestFor(font, font.Size));
-  fonts_[&label] = {font, id};
-  return id;
+render::FontId PageLayout::FontFor(Field& field) {
+  const platform::TFont& font = field.label->Font();
+  if (field.fontKnown && field.font == font) return field.fontId;
+  field.fontId = text_.Font(FontRequestFor(font, font.Size));
+  field.font = font;
+  field.fontKnown = true;
+  return field.fontId;
 }
 
-void PageLayout::BuildLabel(const TQRCustomLabel& label, PrintContext& context, double bandWidth, BandImage& image) {
+void PageLayout::BuildLabel(Field& field, PrintContext& context, double bandWidth, BandImage& image) {
+  const TQRCustomLabel& label = *field.label;
   const TQRSize& size = label.Size();
-  const render::FontId font = FontFor(label);
+  const render::FontId font = FontFor(field);
   const render::FontMetrics& metrics = text_.Metrics(font);
   const platform::TFont& tfont = label.Font();
 
   std::string text = label.PrintText(context);
-  std::vector<render::TextRun> runs;
+  std::vector<render::TextRun>& runs = runs_;
+  runs.clear();
   if (text.empty()) {
     for (const std::string& line : label.Lines().Lines()) runs.push_back(text_.ShapeLine(font, platform::ToUtf8(line)));
   } else {
-    const std::string utf8 = platform::ToUtf8(text);
-    for (std::string_view paragraph : Paragraphs(utf8)) {
+    if (!platform::IsValidUtf8(text)) text = platform::ToUtf8(text);
+    ForEachParagraph(text, [&](std::string_view paragraph) {
       render::TextRun run = text_.ShapeLine(font, paragraph);
       if (label.WordWrap && !label.AutoSize && size.widthPt > 0 && run.width > size.widthPt) {
         for (render::TextRun& line : text_.Wrap(font, paragraph, size.widthPt)) runs.push_back(std::move(line));
       } else {
         runs.push_back(std::move(run));
       }
-    }
+    });
   }
 
   double left = size.leftPt, width = size.widthPt;
@@ -195,25 +196,50 @@ void PageLayout::BuildShape(const TQRShape& shape, BandImage& image) {
   }
 }
 
+// A band's controls by kind, found once per band: the pass lays the same
+// bands out record after record.
+std::vector<PageLayout::Field>& PageLayout::FieldsOf(const TQRCustomBand& band) {
+  std::vector<Field>& fields = fields_[&band];
+  if (fields.size() == band.ControlCount()) return fields;
+  fields.clear();
+  for (std::size_t i = 0; i < band.ControlCount(); ++i) {
+    const TControl* control = band.Control(i);
+    Field f;
+    f.printable = dynamic_cast<const TQRPrintable*>(control);
+    if ((f.label = dynamic_cast<const TQRCustomLabel*>(control))) {
+      f.kind = Field::Kind::Label;
+    } else if ((f.shape = dynamic_cast<const TQRShape*>(control))) {
+      f.kind = Field::Kind::Shape;
+    } else if (f.printable) {
+      f.kind = Field::Kind::Graphic;
+    }
+    fields.push_back(f);
+  }
+  return fields;
+}
+
 void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& context, BandImage& image) {
   image.ops.clear();
   image.height = band.Size().heightPt;
   image.overflows = false;
-  for (std::size_t i = 0; i < band.ControlCount(); ++i) {
-    const TControl* control = band.Control(i);
-    if (const auto* label = dynamic_cast<const TQRCustomLabel*>(control)) {
-      BuildLabel(*label, context, width, image);
-    } else if (const auto* shape = dynamic_cast<const TQRShape*>(control)) {
-      BuildShape(*shape, image);
-    } else if (const auto* field = dynamic_cast<const TQRPrintable*>(control); field && graphics_) {
-      const TQRSize& s = field->Size();
-      graphics_->Paint(*field, {s.leftPt, s.topPt, s.widthPt, s.heightPt}, image.ops);
+  std::vector<Field>& fields = FieldsOf(band);
+  for (Field& f : fields) {
+    switch (f.kind) {
+      case Field::Kind::Label: BuildLabel(f, context, width, image); break;
+      case Field::Kind::Shape: BuildShape(*f.shape, image); break;
+      case Field::Kind::Graphic:
+        if (graphics_) {
+          const TQRSize& s = f.printable->Size();
+          graphics_->Paint(*f.printable, {s.leftPt, s.topPt, s.widthPt, s.heightPt}, image.ops);
+        }
+        break;
+      case Field::Kind::Other: break;
     }
   }
-  for (std::size_t i = 0; i < band.ControlCount() && !image.overflows; ++i) {
-    const auto* field = dynamic_cast<const TQRPrintable*>(band.Control(i));
-    if (!field) continue;
-    const TQRSize& s = field->Size();
+  for (const Field& f : fields) {
+    if (image.overflows) break;
+    if (!f.printable) continue;
+    const TQRSize& s = f.printable->Size();
     if (s.leftPt < 0 || s.leftPt + s.widthPt > width || s.topPt < 0 || s.topPt + s.heightPt > image.height) {
       image.overflows = true;
     }

@@ -56,6 +56,16 @@ class PageLayout : public BandSink {
   static render::Rect PaperOf(const TQuickRep& report);
 
  private:
+  // A band's control as the layout draws it, with the font it last used.
+  struct Field {
+    enum class Kind { Label, Shape, Graphic, Other } kind = Kind::Other;
+    const TQRPrintable* printable = nullptr;
+    const TQRCustomLabel* label = nullptr;
+    const TQRShape* shape = nullptr;
+    platform::TFont font;
+    render::FontId fontId = 0;
+    bool fontKnown = false;
+  };
   // A band laid out at the origin, ready to be moved into place.
   struct BandImage {
     double height = 0;
@@ -64,7 +74,7 @@ class PageLayout : public BandSink {
   };
 
   void Build(const TQRCustomBand& band, double width, PrintContext& context, BandImage& image);
-  void BuildLabel(const TQRCustomLabel& label, PrintContext& context, double bandWidth, BandImage& image);
+  void BuildLabel(Field& field, PrintContext& context, double bandWidth, BandImage& image);
   void BuildShape(const TQRShape& shape, BandImage& image);
   void Place(BandImage& image, double x, double y, double width);
 
@@ -74,7 +84,8 @@ class PageLayout : public BandSink {
   // Places every band of the type with its child bands from y down; returns where they end.
   double PlaceFixedBands(TQRBandType type, double y, PrintContext& context);
   double FixedHeight(TQRBandType type) const;
-  render::FontId FontFor(const TQRCustomLabel& label);
+  std::vector<Field>& FieldsOf(const TQRCustomBand& band);
+  render::FontId FontFor(Field& field);
 
   TQuickRep& report_;
   render::TextEngine& text_;
@@ -96,11 +107,8 @@ class PageLayout : public BandSink {
   bool bandsInColumn_ = false;
 
   BandImage scratch_;
-  struct CachedFont {
-    platform::TFont font;
-    render::FontId id;
-  };
-  std::unordered_map<const TControl*, CachedFont> fonts_;
+  std::vector<render::TextRun> runs_;  // a label's lines, reused
+  std::unordered_map<const TQRCustomBand*, std::vector<Field>> fields_;
 };
 
 }  // namespace virelo::engine

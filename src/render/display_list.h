@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -38,14 +39,47 @@ struct Glyph {
   std::uint32_t id = 0;       // glyph index in its face
   std::uint32_t cluster = 0;  // byte offset in the run's utf8 where its characters start
   double x = 0;               // pen position, kerning included
-  double dy = 0;              // downward offset from the baseline (marks)
-  double advance = 0;
+  float dy = 0;               // downward offset from the baseline (marks)
+  float advance = 0;          // to the next glyph's position
 };
 
 // Consecutive glyphs [begin, end) drawn from one face.
 struct GlyphSpan {
   FaceId face = 0;
   std::uint32_t begin = 0, end = 0;
+};
+
+// A run's spans: nearly always one, which is kept without a heap allocation
+// (a list report shapes hundreds of thousands of runs).
+class GlyphSpans {
+ public:
+  void push_back(const GlyphSpan& span) {
+    if (count_ == 1) more_.push_back(first_);
+    if (count_ == 0) {
+      first_ = span;
+    } else {
+      more_.push_back(span);
+    }
+    ++count_;
+  }
+  void clear() {
+    more_.clear();
+    count_ = 0;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  const GlyphSpan* begin() const { return count_ > 1 ? more_.data() : &first_; }
+  const GlyphSpan* end() const { return begin() + count_; }
+  const GlyphSpan& operator[](std::size_t i) const { return begin()[i]; }
+  const GlyphSpan& at(std::size_t i) const {
+    if (i >= count_) throw std::out_of_range("no such glyph span");
+    return begin()[i];
+  }
+
+ private:
+  GlyphSpan first_;
+  std::vector<GlyphSpan> more_;  // all of them, once there are two
+  std::uint32_t count_ = 0;
 };
 
 // One line of text, shaped once at layout time: every run carries its
@@ -59,7 +93,7 @@ struct TextRun {
   bool underline = false, strikeOut = false;
   std::string utf8;  // the characters, for extractable text
   std::vector<Glyph> glyphs;
-  std::vector<GlyphSpan> spans;  // cover glyphs in order
+  GlyphSpans spans;  // cover glyphs in order
 };
 
 enum class Dash : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot };

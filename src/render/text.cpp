@@ -71,16 +71,16 @@ struct CachedGlyph {
 
 // Pair kerning in font units; kUnknown until asked, kComplex when the pair
 // does more than move the second glyph (the line is then shaped in full).
-constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
-constexpr float kComplex = std::numeric_limits<float>::infinity();
+constexpr std::int32_t kUnknown = std::numeric_limits<std::int32_t>::min();
+constexpr std::int32_t kComplex = kUnknown + 1;
 
 struct FaceEntry {
   FaceInfo info;
   hb_font_t* font = nullptr;  // unscaled: positions come in font units
   std::array<CachedGlyph, 256> latin{};
   std::unordered_map<std::uint32_t, CachedGlyph> others;
-  std::vector<float> latinKerning;  // 256 × 256, filled on demand
-  std::unordered_map<std::uint64_t, float> otherKerning;
+  std::vector<std::int32_t> latinKerning;  // 256 × 256, filled on demand
+  std::unordered_map<std::uint64_t, std::int32_t> otherKerning;
 
   ~FaceEntry() {
     if (font) hb_font_destroy(font);
@@ -113,7 +113,7 @@ struct TextEngine::Impl {
 
   FaceId LoadFace(const FontFile& file);
   const CachedGlyph& GlyphOf(FaceEntry& face, std::uint32_t cp);
-  float Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b);
+  std::int32_t Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b);
   bool ShapeCached(const SizedFont& font, std::string_view utf8, TextRun* run, double* width);
   void ShapeFull(SizedFont& font, std::string_view utf8, TextRun& run);
   FaceId FaceFor(SizedFont& font, std::uint32_t cp);
@@ -147,6 +147,7 @@ FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
 
   entry->font = hb_font_create(hbFace);
   hb_font_t* font = entry->font;
+  for (std::uint32_t cp = 0; cp < 256; ++cp) GlyphOf(*entry, cp);  // the cached path reads them unchecked
   hb_position_t v = 0;
   if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v)) info.ascender = v;
   if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &v)) info.descender = v;
@@ -184,8 +185,8 @@ const CachedGlyph& TextEngine::Impl::GlyphOf(FaceEntry& face, std::uint32_t cp) 
 }
 
 // What HarfBuzz does to the pair on its own, found once per pair and face.
-float TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b) {
-  float* slot;
+std::int32_t TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b) {
+  std::int32_t* slot;
   if (a < 256 && b < 256) {
     if (face.latinKerning.empty()) face.latinKerning.assign(256 * 256, kUnknown);
     slot = &face.latinKerning[a * 256 + b];
@@ -193,7 +194,7 @@ float TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t 
     auto [it, added] = face.otherKerning.try_emplace((std::uint64_t{a} << 32) | b, kUnknown);
     slot = &it->second;
   }
-  if (!std::isnan(*slot)) return *slot;
+  if (*slot != kUnknown) return *slot;
   const CachedGlyph& ga = GlyphOf(face, a);
   const CachedGlyph& gb = GlyphOf(face, b);
   const std::uint32_t pair[] = {a, b};
@@ -205,10 +206,10 @@ float TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t 
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
-  float kerning = kComplex;
+  std::int32_t kerning = kComplex;
   if (count == 2 && info[0].codepoint == ga.glyph && info[1].codepoint == gb.glyph && pos[0].x_offset == 0 &&
       pos[0].y_offset == 0 && pos[1].x_offset == 0 && pos[1].y_offset == 0 && pos[1].x_advance == gb.advance) {
-    kerning = static_cast<float>(pos[0].x_advance - ga.advance);
+    kerning = pos[0].x_advance - ga.advance;
   }
   return *slot = kerning;
 }
@@ -217,28 +218,44 @@ float TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t 
 // summed in font units, as full shaping sums them, and scaled once.
 bool TextEngine::Impl::ShapeCached(const SizedFont& font, std::string_view utf8, TextRun* run, double* width) {
   FaceEntry& face = *faces[font.face];
+  const double scale = font.scale;
+  std::vector<Glyph>* out = run ? &run->glyphs : nullptr;
+  if (out) out->reserve(utf8.size());  // at least one byte a glyph
   std::int64_t pen = 0;
   std::uint32_t previous = 0;
+  std::int32_t previousAdvance = 0;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
-    const std::uint32_t cp = NextCodepoint(utf8, i);
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    std::uint32_t cp;
+    if (byte < 0x80) {
+      cp = byte, ++i;
+    } else {
+      cp = NextCodepoint(utf8, i);
+    }
     if (!Simple(cp)) return false;
-    const CachedGlyph& g = GlyphOf(face, cp);
+    const CachedGlyph& g = cp < 256 ? face.latin[cp] : GlyphOf(face, cp);
     if (g.glyph == 0) return false;
     if (start > 0) {
-      const float kerning = Kerning(face, previous, cp);
-      if (std::isinf(kerning)) return false;
-      pen += static_cast<std::int64_t>(kerning);
-      if (run) run->glyphs.back().advance += kerning * font.scale;
+      std::int32_t kerning = previous < 256 && cp < 256 && !face.latinKerning.empty()
+                                 ? face.latinKerning[previous * 256 + cp]
+                                 : kUnknown;
+      if (kerning == kUnknown) kerning = Kerning(face, previous, cp);
+      if (kerning == kComplex) return false;
+      if (kerning != 0) {
+        pen += kerning;
+        if (out) out->back().advance = static_cast<float>((previousAdvance + kerning) * scale);
+      }
     }
-    if (run) {
-      run->glyphs.push_back({g.glyph, static_cast<std::uint32_t>(start), static_cast<double>(pen) * font.scale, 0,
-                             g.advance * font.scale});
+    if (out) {
+      out->push_back({g.glyph, static_cast<std::uint32_t>(start), static_cast<double>(pen) * scale, 0,
+                      static_cast<float>(g.advance * scale)});
     }
     pen += g.advance;
     previous = cp;
+    previousAdvance = g.advance;
   }
-  *width = static_cast<double>(pen) * font.scale;
+  *width = static_cast<double>(pen) * scale;
   return true;
 }
 
@@ -306,7 +323,7 @@ void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun
       // A control character the face has no glyph for prints as a space.
       if (glyph == 0 && Control(NextCodepoint(utf8, at))) glyph = space.glyph, advance = space.advance;
       run.glyphs.push_back({glyph, info[k].cluster, penPt + static_cast<double>(pen + pos[k].x_offset) * scale,
-                            -pos[k].y_offset * scale, advance * scale});
+                            static_cast<float>(-pos[k].y_offset * scale), static_cast<float>(advance * scale)});
       pen += advance;
     }
     penPt += static_cast<double>(pen) * scale;
