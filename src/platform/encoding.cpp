@@ -1,6 +1,7 @@
 #include "platform/encoding.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace virelo::platform {
 namespace {
@@ -30,6 +31,10 @@ void AppendUtf8(std::string& out, std::uint32_t cp) {
 bool IsValidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Plain ASCII eight bytes at a time: most report text is.
+    std::uint64_t word;
+    while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080u) == 0)) i += 8;
+    if (i == s.size()) break;
     const auto c = static_cast<unsigned char>(s[i]);
     std::size_t n;
     std::uint32_t cp;

@@ -1,6 +1,7 @@
 #include "render/pdf/content.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -14,6 +15,13 @@ constexpr double kSlant = 0.2126;             // tan 12°, the usual oblique of 
 constexpr double kEmbolden = 0.03;            // outline stroke for a missing bold, per point of size
 // The most one glyph can take in a TJ array: ")-123456789(" and two escaped bytes.
 constexpr std::size_t kGlyphRoom = 32;
+
+// Bytes a literal string cannot hold as they are.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  escaped['('] = escaped[')'] = escaped['\\'] = escaped['\r'] = true;
+  return escaped;
+}();
 
 // The value a reader gets back from Bytes::Real.
 double Written(double v) { return static_cast<double>(static_cast<long long>(v * 1000.0 + (v < 0 ? -0.5 : 0.5))) / 1000.0; }
@@ -163,10 +171,12 @@ void Content::Glyphs(const GlyphDraw& g) {
   bool open = false;
   std::uint8_t* p = ops_.Room(kGlyphRoom * (g.end - g.begin) + 8);
   std::uint8_t* start = p;
+  float dy = static_cast<float>(-state_.rise);
   for (std::uint32_t i = g.begin; i < g.end; ++i) {
     const Glyph& glyph = glyphs[i];
-    const double rise = -glyph.dy;  // text space is y up
-    if (rise != state_.rise) {
+    if (glyph.dy != dy) {
+      dy = glyph.dy;
+      const double rise = -static_cast<double>(glyph.dy);  // text space is y up
       if (open) *p++ = ')';
       open = false;
       ops_.Commit(static_cast<std::size_t>(p - start));
@@ -175,8 +185,9 @@ void Content::Glyphs(const GlyphDraw& g) {
       state_.rise = rise;
       p = start = ops_.Room(kGlyphRoom * (g.end - i) + 8);
     }
-    const double shift = std::clamp((pen - (g.x + glyph.x)) * toText, -1e9, 1e9);
-    if (shift >= 0.5 || shift <= -0.5) {
+    const double off = (pen - (g.x + glyph.x)) * toText;
+    if (!(off < 0.5 && off > -0.5)) {
+      const double shift = std::clamp(off, -1e9, 1e9);
       const long long adjust = static_cast<long long>(shift + (shift < 0 ? -0.5 : 0.5));
       if (open) *p++ = ')';
       open = false;
@@ -188,11 +199,12 @@ void Content::Glyphs(const GlyphDraw& g) {
     open = true;
     // Two bytes of glyph id; a CR would be read as a line end, so it is escaped like the delimiters.
     for (const std::uint8_t byte : {static_cast<std::uint8_t>(glyph.id >> 8), static_cast<std::uint8_t>(glyph.id)}) {
-      switch (byte) {
-        case '(': case ')': case '\\': *p++ = '\\', *p++ = byte; break;
-        case '\r': *p++ = '\\', *p++ = 'r'; break;
-        default: *p++ = byte;
+      if (!kEscaped[byte]) {
+        *p++ = byte;
+        continue;
       }
+      *p++ = '\\';
+      *p++ = byte == '\r' ? 'r' : byte;
     }
     pen += g.embedded->Use(glyph.id) * toUser;
     // The first glyph of a cluster stands for all its characters.
