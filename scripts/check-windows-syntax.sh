@@ -8,7 +8,9 @@
 # usage: check-windows-syntax.sh [SOURCE_DIR]    exit 77 when the compiler is missing
 set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
-cxx=${VIRELO_MINGW_CXX:-i686-w64-mingw32-g++}
+# The posix-threads compiler: the shared code uses std::thread (the Windows
+# build links its thread library statically).
+cxx=${VIRELO_MINGW_CXX:-i686-w64-mingw32-g++-posix}
 command -v "$cxx" >/dev/null || { echo "SKIP: no $cxx (g++-mingw-w64-i686)"; exit 77; }
 
 # Portable third-party headers only, each through a folder of its own that

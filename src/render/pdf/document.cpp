@@ -54,7 +54,8 @@ std::string PdfDate(std::int64_t epoch) {
   return s + "Z";
 }
 
-Document::Document(Sink sink, DocumentInfo info, int level) : out_(std::move(sink), level), info_(std::move(info)) {
+Document::Document(Sink sink, DocumentInfo info, int level)
+    : out_(std::move(sink), level), compressor_(level), info_(std::move(info)) {
   catalog_ = out_.Reserve();
   pageTree_ = out_.Reserve();
   infoObject_ = out_.Reserve();
@@ -121,28 +122,50 @@ std::uint32_t Document::WriteImage(const std::vector<std::uint8_t>& rgba, int wi
   return object;
 }
 
+// The page's objects are written when the next page ends (or at Finish):
+// meanwhile its content is compressed on the second thread.
 void Document::EndPage() {
   if (!open_) return;
   open_ = false;
-  const std::uint32_t contents = out_.Reserve(), page = out_.Reserve();
-  out_.Stream(contents, "", content_.End());
-  Bytes& b = out_.Begin(page);
+  const Bytes& ops = content_.End();
+  WritePending();
+  Pending& p = pending_.emplace();
+  p.contents = out_.Reserve();
+  p.page = out_.Reserve();
+  p.width = width_;
+  p.height = height_;
+  p.fonts = pageFonts_;
+  p.images = pageImages_;
+  pages_.push_back(p.page);
+  compressor_.Start(std::vector<std::uint8_t>(ops.data(), ops.data() + ops.size()));
+}
+
+void Document::WritePending() {
+  if (!pending_) return;
+  const Pending p = std::move(*pending_);
+  pending_.reset();
+  if (!compressor_.Wait(packed_)) {
+    out_.Fail("compressing a stream failed (out of memory)");
+    packed_.clear();
+  }
+  out_.Packed(p.contents, "", packed_);
+  Bytes& b = out_.Begin(p.page);
   b << "<</Type/Page/Parent ";
   b.Int(pageTree_) << " 0 R/MediaBox[0 0 ";
-  b.Real(width_) << ' ';
-  b.Real(height_) << "]/Resources<<";
-  if (!pageFonts_.empty()) {
+  b.Real(p.width) << ' ';
+  b.Real(p.height) << "]/Resources<<";
+  if (!p.fonts.empty()) {
     b << "/Font<<";
-    for (const int f : pageFonts_) {
+    for (const int f : p.fonts) {
       b << "/F";
       b.Int(f) << ' ';
       b.Int(fonts_[static_cast<std::size_t>(f)]->Object()) << " 0 R";
     }
     b << ">>";
   }
-  if (!pageImages_.empty()) {
+  if (!p.images.empty()) {
     b << "/XObject<<";
-    for (const int i : pageImages_) {
+    for (const int i : p.images) {
       b << "/I";
       b.Int(i) << ' ';
       b.Int(images_[static_cast<std::size_t>(i)].object) << " 0 R";
@@ -150,15 +173,15 @@ void Document::EndPage() {
     b << ">>";
   }
   b << ">>/Contents ";
-  b.Int(contents) << " 0 R>>";
+  b.Int(p.contents) << " 0 R>>";
   out_.End();
-  pages_.push_back(page);
 }
 
 bool Document::Finish() {
   if (finished_) return Ok();
   finished_ = true;
   if (open_) EndPage();
+  WritePending();
   for (const auto& font : fonts_) font->Write(out_);
 
   Bytes& tree = out_.Begin(pageTree_);

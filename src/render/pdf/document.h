@@ -1,5 +1,6 @@
 // A PDF document written as it is drawn. Each page's content stream is
-// compressed and written, with its page object, when the page ends; fonts,
+// compressed while the next page is drawn, and written with its page object
+// when that one ends; fonts,
 // the page tree, the document information and the cross-reference table
 // follow at Finish. What stays in memory between pages is the fonts' glyph
 // tables, one object offset per object and one number per page.
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "render/pdf/compressor.h"
 #include "render/pdf/content.h"
 #include "render/pdf/font.h"
 #include "render/pdf/objects.h"
@@ -55,8 +57,18 @@ class Document {
 
  private:
   std::uint32_t WriteImage(const std::vector<std::uint8_t>& rgba, int width, int height, bool opaque);
+  void WritePending();
 
   ObjectWriter out_;
+  Compressor compressor_;
+  // The page that ended last, its content being compressed.
+  struct Pending {
+    std::uint32_t contents = 0, page = 0;
+    double width = 0, height = 0;
+    std::vector<int> fonts, images;
+  };
+  std::optional<Pending> pending_;
+  std::vector<std::uint8_t> packed_;
   DocumentInfo info_;
   std::uint32_t catalog_, pageTree_, infoObject_;
   std::vector<std::unique_ptr<EmbeddedFont>> fonts_;

@@ -39,8 +39,17 @@ void ObjectWriter::Stream(std::uint32_t n, std::string_view dict, const std::uin
     data = packed_.data();
     length = packed_.size();
   }
+  WriteStream(n, dict, compress, data, length);
+}
+
+void ObjectWriter::Packed(std::uint32_t n, std::string_view dict, const std::vector<std::uint8_t>& deflated) {
+  WriteStream(n, dict, true, deflated.data(), deflated.size());
+}
+
+void ObjectWriter::WriteStream(std::uint32_t n, std::string_view dict, bool deflated, const std::uint8_t* data,
+                               std::size_t length) {
   Bytes& b = Begin(n);
-  b << "<<" << dict << (compress ? "/Filter/FlateDecode/Length " : "/Length ");
+  b << "<<" << dict << (deflated ? "/Filter/FlateDecode/Length " : "/Length ");
   b.Int(static_cast<long long>(length)) << ">>\nstream\n";
   b.Append(data, length) << "\nendstream";
   End();

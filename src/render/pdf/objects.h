@@ -36,6 +36,8 @@ class ObjectWriter {
   void Stream(std::uint32_t n, std::string_view dict, const Bytes& data, bool compress = true) {
     Stream(n, dict, data.data(), data.size(), compress);
   }
+  // A stream object whose data is already FlateDecode-compressed.
+  void Packed(std::uint32_t n, std::string_view dict, const std::vector<std::uint8_t>& deflated);
 
   // Writes the cross-reference table and the trailer (trailer entries
   // besides /Size, without << >>) and flushes. False on any failure.
@@ -50,6 +52,8 @@ class ObjectWriter {
 
  private:
   void Flush();
+  void WriteStream(std::uint32_t n, std::string_view dict, bool deflated, const std::uint8_t* data,
+                   std::size_t length);
 
   Sink sink_;
   Deflater deflater_;
