@@ -94,7 +94,11 @@ struct SizedFont {
   double scale = 0;  // points per font unit of the face
   FontMetrics metrics;
   std::unordered_map<std::uint32_t, FaceId> fallback;  // characters the face lacks
+  // Lines that needed full shaping, by text: amounts and codes repeat.
+  std::unordered_map<std::string, TextRun> shaped;
 };
+
+constexpr std::size_t kShapedLines = 4096;  // then the memory starts over
 
 constexpr FaceId kNoFace = std::numeric_limits<FaceId>::max();
 
@@ -384,6 +388,14 @@ TextRun TextEngine::ShapeLine(FontId font, std::string_view utf8) {
     return run;
   }
   run.glyphs.clear();
+  if (impl_->shaping == Shaping::Cached) {
+    std::string key(utf8);
+    if (auto it = sized.shaped.find(key); it != sized.shaped.end()) return it->second;
+    impl_->ShapeFull(sized, utf8, run);
+    if (sized.shaped.size() >= kShapedLines) sized.shaped.clear();
+    sized.shaped.emplace(std::move(key), run);
+    return run;
+  }
   impl_->ShapeFull(sized, utf8, run);
   return run;
 }
