@@ -67,6 +67,7 @@ struct CachedGlyph {
   std::uint32_t glyph = 0;  // 0: not in the face
   std::int32_t advance = 0; // font units
   bool known = false;
+  bool cached = false;      // simple, and in the face: the cached path may take it
 };
 
 // Pair kerning in font units; kUnknown until asked, kComplex when the pair
@@ -152,6 +153,7 @@ FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
   entry->font = hb_font_create(hbFace);
   hb_font_t* font = entry->font;
   for (std::uint32_t cp = 0; cp < 256; ++cp) GlyphOf(*entry, cp);  // the cached path reads them unchecked
+  entry->latinKerning.assign(256 * 256, kUnknown);
   hb_position_t v = 0;
   if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &v)) info.ascender = v;
   if (hb_ot_metrics_get_position(font, HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &v)) info.descender = v;
@@ -183,6 +185,7 @@ const CachedGlyph& TextEngine::Impl::GlyphOf(FaceEntry& face, std::uint32_t cp) 
     if (hb_font_get_nominal_glyph(face.font, cp, &glyph) && glyph != 0) {
       g.glyph = glyph;
       g.advance = hb_font_get_glyph_h_advance(face.font, glyph);
+      g.cached = Simple(cp);
     }
   }
   return g;
@@ -192,7 +195,6 @@ const CachedGlyph& TextEngine::Impl::GlyphOf(FaceEntry& face, std::uint32_t cp) 
 std::int32_t TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b) {
   std::int32_t* slot;
   if (a < 256 && b < 256) {
-    if (face.latinKerning.empty()) face.latinKerning.assign(256 * 256, kUnknown);
     slot = &face.latinKerning[a * 256 + b];
   } else {
     auto [it, added] = face.otherKerning.try_emplace((std::uint64_t{a} << 32) | b, kUnknown);
@@ -237,13 +239,10 @@ bool TextEngine::Impl::ShapeCached(const SizedFont& font, std::string_view utf8,
     } else {
       cp = NextCodepoint(utf8, i);
     }
-    if (!Simple(cp)) return false;
     const CachedGlyph& g = cp < 256 ? face.latin[cp] : GlyphOf(face, cp);
-    if (g.glyph == 0) return false;
+    if (!g.cached) return false;
     if (start > 0) {
-      std::int32_t kerning = previous < 256 && cp < 256 && !face.latinKerning.empty()
-                                 ? face.latinKerning[previous * 256 + cp]
-                                 : kUnknown;
+      std::int32_t kerning = (previous | cp) < 256 ? face.latinKerning[previous * 256 + cp] : kUnknown;
       if (kerning == kUnknown) kerning = Kerning(face, previous, cp);
       if (kerning == kComplex) return false;
       if (kerning != 0) {
