@@ -117,6 +117,12 @@ struct TextEngine::Impl {
   ~Impl() { hb_buffer_destroy(buffer); }
 
   FaceId LoadFace(const FontFile& file);
+  // Shapes what the buffer holds with the face, in the engine's fixed language.
+  void Shape(FaceEntry& face) {
+    hb_buffer_set_language(buffer, language);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(face.font, buffer, kFeatures, kFeatureCount);
+  }
   const CachedGlyph& GlyphOf(FaceEntry& face, std::uint32_t cp);
   std::int32_t Kerning(FaceEntry& face, std::uint32_t a, std::uint32_t b);
   bool ShapeCached(const SizedFont& font, std::string_view utf8, TextRun* run, double* width);
@@ -206,9 +212,7 @@ std::int32_t TextEngine::Impl::Kerning(FaceEntry& face, std::uint32_t a, std::ui
   const std::uint32_t pair[] = {a, b};
   hb_buffer_clear_contents(buffer);
   hb_buffer_add_utf32(buffer, pair, 2, 0, 2);
-  hb_buffer_set_language(buffer, language);
-  hb_buffer_guess_segment_properties(buffer);
-  hb_shape(face.font, buffer, kFeatures, kFeatureCount);
+  Shape(face);
   unsigned count = 0;
   const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
   const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
@@ -310,9 +314,7 @@ void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), static_cast<unsigned>(segment.begin),
                        static_cast<int>(segment.end - segment.begin));
-    hb_buffer_set_language(buffer, language);
-    hb_buffer_guess_segment_properties(buffer);
-    hb_shape(face.font, buffer, kFeatures, kFeatureCount);
+    Shape(face);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
@@ -485,39 +487,6 @@ std::vector<TextRun> TextEngine::Wrap(FontId font, std::string_view utf8, double
   }
   if (lines.empty()) lines.push_back(ShapeLine(font, {}));
   return lines;
-}
-
-std::uint32_t NextCodepoint(std::string_view s, std::size_t& i) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  int n;
-  std::uint32_t cp;
-  if (c < 0x80) {
-    ++i;
-    return c;
-  } else if ((c & 0xE0) == 0xC0) {
-    n = 1, cp = c & 0x1F;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 2, cp = c & 0x0F;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 3, cp = c & 0x07;
-  } else {
-    ++i;
-    return 0xFFFD;
-  }
-  if (i + n >= s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  for (int k = 1; k <= n; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  i += n + 1;
-  return cp;
 }
 
 }  // namespace virelo::render

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/display_list.h"
+#include "render/utf8.h"
 
 typedef struct hb_face_t hb_face_t;
 
@@ -83,7 +84,5 @@ class TextEngine {
   std::unique_ptr<Impl> impl_;
 };
 
-// Decodes one UTF-8 sequence; invalid bytes give U+FFFD and advance by one.
-std::uint32_t NextCodepoint(std::string_view s, std::size_t& i);
 
 }  // namespace virelo::render

@@ -21,7 +21,7 @@ void TextString(Bytes& b, std::string_view utf8) {
     return;
   }
   b << "<FEFF";
-  for (std::size_t i = 0; i < utf8.size();) Utf16Hex(b, NextUtf8(utf8, i));
+  for (std::size_t i = 0; i < utf8.size();) Utf16Hex(b, NextCodepoint(utf8, i));
   b << '>';
 }
 

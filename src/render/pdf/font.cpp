@@ -170,7 +170,7 @@ void EmbeddedFont::Write(ObjectWriter& out) {
       cmap << '<';
       cmap.Hex4(mapped[k]) << "><";
       const std::string& s = text_[mapped[k]];
-      for (std::size_t p = 0; p < s.size();) Utf16Hex(cmap, NextUtf8(s, p));
+      for (std::size_t p = 0; p < s.size();) Utf16Hex(cmap, NextCodepoint(s, p));
       cmap << ">\n";
     }
     cmap << "endbfchar\n";
