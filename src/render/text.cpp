@@ -99,7 +99,7 @@ struct SizedFont {
   std::unordered_map<std::string, TextRun> shaped;
 };
 
-constexpr std::size_t kShapedLines = 4096;  // then the memory starts over
+constexpr std::size_t kShapedLines = 1024;  // then the memory starts over
 
 constexpr FaceId kNoFace = std::numeric_limits<FaceId>::max();
 
