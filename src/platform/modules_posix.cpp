@@ -9,9 +9,10 @@ namespace virelo::platform {
 namespace {
 
 // Beside the library, in virelo/ (lib/libvirelo.so.0 -> lib/virelo/); the
-// environment names another folder for the build tree and the tests.
+// environment names another folder for the build tree and the tests, except
+// in a program running with raised privileges, which loads only its own.
 std::string ModuleDirectory() {
-  if (const char* dir = std::getenv("VIRELO_MODULE_DIR"); dir && *dir) return dir;
+  if (const char* dir = secure_getenv("VIRELO_MODULE_DIR"); dir && *dir) return dir;
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&ModuleDirectory), &info) || !info.dli_fname || !*info.dli_fname) return {};
   const std::string self = info.dli_fname;
