@@ -198,13 +198,15 @@ void Content::Glyphs(const GlyphDraw& g) {
     if (!open) *p++ = '(';
     open = true;
     // Two bytes of glyph id; a CR would be read as a line end, so it is escaped like the delimiters.
-    for (const std::uint8_t byte : {static_cast<std::uint8_t>(glyph.id >> 8), static_cast<std::uint8_t>(glyph.id)}) {
-      if (!kEscaped[byte]) {
-        *p++ = byte;
-        continue;
+    const auto high = static_cast<std::uint8_t>(glyph.id >> 8), low = static_cast<std::uint8_t>(glyph.id);
+    if (!kEscaped[high] && !kEscaped[low]) {
+      p[0] = high, p[1] = low;
+      p += 2;
+    } else {
+      for (const std::uint8_t byte : {high, low}) {
+        if (kEscaped[byte]) *p++ = '\\';
+        *p++ = byte == '\r' ? 'r' : byte;
       }
-      *p++ = '\\';
-      *p++ = byte == '\r' ? 'r' : byte;
     }
     pen += g.embedded->Use(glyph.id) * toUser;
     // The first glyph of a cluster stands for all its characters.

@@ -49,7 +49,7 @@ double EmbeddedFont::Measure(std::uint32_t glyph) {
 void EmbeddedFont::Map(std::uint32_t glyph, std::string_view utf8) {
   if (utf8.empty() || glyph >= text_.size() || mapped_[glyph]) return;
   text_[glyph].assign(utf8);
-  mapped_[glyph] = true;
+  mapped_[glyph] = 1;
 }
 
 std::string EmbeddedFont::SubsetTag() const {

@@ -44,7 +44,7 @@ class EmbeddedFont {
     return Measure(glyph);
   }
   // After Use: whether the glyph has its characters already.
-  bool Mapped(std::uint32_t glyph) const { return mapped_[glyph]; }
+  bool Mapped(std::uint32_t glyph) const { return mapped_[glyph] != 0; }
   // The characters (UTF-8) the glyph stands for; the first mapping stays.
   void Map(std::uint32_t glyph, std::string_view utf8);
 
@@ -61,7 +61,7 @@ class EmbeddedFont {
   hb_font_t* font_ = nullptr;  // at units per em, for advances
   std::vector<double> widths_;  // by glyph id; kUnknown = not used
   std::vector<std::string> text_;
-  std::vector<bool> mapped_;
+  std::vector<std::uint8_t> mapped_;  // bytes, not bits: read for every glyph drawn
 };
 
 }  // namespace virelo::render::pdf
