@@ -112,7 +112,7 @@ void PageLayout::BuildLabel(Field& field, PrintContext& context, double bandWidt
     ForEachParagraph(text, [&](std::string_view paragraph) {
       render::TextRun run = text_.ShapeLine(font, paragraph);
       if (label.WordWrap && !label.AutoSize && size.widthPt > 0 && run.width > size.widthPt) {
-        for (render::TextRun& line : text_.Wrap(font, paragraph, size.widthPt)) runs.push_back(std::move(line));
+        for (render::TextRun& line : text_.Wrap(run, size.widthPt)) runs.push_back(std::move(line));
       } else {
         runs.push_back(std::move(run));
       }

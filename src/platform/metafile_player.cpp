@@ -263,27 +263,21 @@ void MetafilePlayer::PolyBezier(const std::vector<PicturePoint>& points, bool to
   Shape(false);
 }
 
-void MetafilePlayer::PolyPolygon(const std::vector<std::vector<PicturePoint>>& polygons) {
-  Figure& f = Target();
-  for (const auto& polygon : polygons) {
-    if (polygon.size() < 2) continue;
-    f.Move(P(polygon[0]));
-    for (std::size_t i = 1; i < polygon.size(); ++i) f.Line(P(polygon[i]));
-    f.Close();
-  }
-  figureOpen_ = false;
-  Shape(true);
-}
+void MetafilePlayer::PolyPolygon(const std::vector<std::vector<PicturePoint>>& polygons) { Figures(polygons, true); }
 
-void MetafilePlayer::PolyPolyline(const std::vector<std::vector<PicturePoint>>& lines) {
+void MetafilePlayer::PolyPolyline(const std::vector<std::vector<PicturePoint>>& lines) { Figures(lines, false); }
+
+// Polygons are closed and filled; polylines only stroked.
+void MetafilePlayer::Figures(const std::vector<std::vector<PicturePoint>>& figures, bool closed) {
   Figure& f = Target();
-  for (const auto& line : lines) {
-    if (line.size() < 2) continue;
-    f.Move(P(line[0]));
-    for (std::size_t i = 1; i < line.size(); ++i) f.Line(P(line[i]));
+  for (const auto& figure : figures) {
+    if (figure.size() < 2) continue;
+    f.Move(P(figure[0]));
+    for (std::size_t i = 1; i < figure.size(); ++i) f.Line(P(figure[i]));
+    if (closed) f.Close();
   }
   figureOpen_ = false;
-  Shape(false);
+  Shape(closed);
 }
 
 void MetafilePlayer::Rectangle(double l, double t, double r, double b) {

@@ -152,6 +152,7 @@ class MetafilePlayer {
   // The figure for a shape: the open path inside a bracket, else a new one.
   Figure& Target();
   void Shape(bool closed);  // draws the shape Target() now holds, unless in a path
+  void Figures(const std::vector<std::vector<PicturePoint>>& figures, bool closed);
   void Emit(Figure&& figure, bool fill, bool stroke, const PictureBrush* brush = nullptr);
   void DrawPath(bool fill, bool stroke);
   void AddArc(Figure& f, double cx, double cy, double rx, double ry, double from, double to, bool connect);

@@ -110,6 +110,11 @@ class EmfReader {
   void Poly(std::uint32_t type, const Point* points, std::size_t count);
   template <class Record, class Point>
   void PolyPoly(std::uint32_t type, const Record* rec, std::size_t pointCount);
+  // The three records that carry a destination size and a raster operation.
+  template <class Record>
+  void BlitRecord(const Record* b) {
+    if (b) Blit(b->Dest, b->cDest, b->dwRop, b->iUsageSrc, b->offBmiSrc, b->cbBmiSrc, b->offBitsSrc, b->cbBitsSrc);
+  }
   void Blit(const U_POINTL& dest, const U_POINTL& size, std::uint32_t rop, std::uint32_t usage, std::uint32_t offBmi,
             std::uint32_t cbBmi, std::uint32_t offBits, std::uint32_t cbBits);
   void Text(const U_EMREXTTEXTOUTW* rec, bool wide);
@@ -381,21 +386,9 @@ void EmfReader::Play(std::uint32_t type) {
       if (auto* t = As<U_EMREXTTEXTOUTW>()) Text(t, type == U_EMR_EXTTEXTOUTW);
       break;
 
-    case U_EMR_BITBLT:
-      if (auto* b = As<U_EMRBITBLT>()) {
-        Blit(b->Dest, b->cDest, b->dwRop, b->iUsageSrc, b->offBmiSrc, b->cbBmiSrc, b->offBitsSrc, b->cbBitsSrc);
-      }
-      break;
-    case U_EMR_STRETCHBLT:
-      if (auto* b = As<U_EMRSTRETCHBLT>()) {
-        Blit(b->Dest, b->cDest, b->dwRop, b->iUsageSrc, b->offBmiSrc, b->cbBmiSrc, b->offBitsSrc, b->cbBitsSrc);
-      }
-      break;
-    case U_EMR_STRETCHDIBITS:
-      if (auto* b = As<U_EMRSTRETCHDIBITS>()) {
-        Blit(b->Dest, b->cDest, b->dwRop, b->iUsageSrc, b->offBmiSrc, b->cbBmiSrc, b->offBitsSrc, b->cbBitsSrc);
-      }
-      break;
+    case U_EMR_BITBLT: BlitRecord(As<U_EMRBITBLT>()); break;
+    case U_EMR_STRETCHBLT: BlitRecord(As<U_EMRSTRETCHBLT>()); break;
+    case U_EMR_STRETCHDIBITS: BlitRecord(As<U_EMRSTRETCHDIBITS>()); break;
     case U_EMR_SETDIBITSTODEVICE:
       if (auto* b = As<U_EMRSETDIBITSTODEVICE>()) {
         Blit(b->Dest, b->cSrc, U_SRCCOPY, b->iUsageSrc, b->offBmiSrc, b->cbBmiSrc, b->offBitsSrc, b->cbBitsSrc);

@@ -44,8 +44,27 @@ class Canvas {
   std::string error_;
 };
 
-// Draws one page; does nothing once the canvas has failed.
+// Draws one page; does nothing once the canvas has failed. A path whose
+// verbs ask for more points than it holds is left out here, for every backend.
 void Replay(const DisplayPage& page, Canvas& canvas);
+
+//----- geometry every backend draws alike
+
+// A pen's line width (0 draws the thinnest line, half a point) and its dash
+// lengths in points; count 0 is a solid line.
+struct DashPattern {
+  double width = 0;
+  double lengths[6] = {};
+  int count = 0;
+};
+DashPattern DashPatternOf(const Stroke& stroke);
+
+// Underline and strike-out lines of a run, in the font's own proportions.
+struct TextDecoration {
+  double thickness = 0;
+  double underlineY = 0, strikeY = 0;  // page coordinates of the lines
+};
+TextDecoration DecorationOf(const TextRun& run);
 
 // Receives finished pages from the layout, in order.
 class PageSink {

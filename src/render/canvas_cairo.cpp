@@ -18,35 +18,37 @@ void SetColor(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.
 
 void SetStroke(cairo_t* cr, const Stroke& s) {
   SetColor(cr, s.color);
-  const double w = s.width > 0 ? s.width : 0.5;
-  cairo_set_line_width(cr, w);
-  const double dash[] = {3 * w, 1.5 * w};
-  const double dot[] = {w, w};
-  const double dashDot[] = {3 * w, w, w, w};
-  const double dashDotDot[] = {3 * w, w, w, w, w, w};
-  switch (s.dash) {
-    case Dash::Solid: cairo_set_dash(cr, nullptr, 0, 0); break;
-    case Dash::Dash: cairo_set_dash(cr, dash, 2, 0); break;
-    case Dash::Dot: cairo_set_dash(cr, dot, 2, 0); break;
-    case Dash::DashDot: cairo_set_dash(cr, dashDot, 4, 0); break;
-    case Dash::DashDotDot: cairo_set_dash(cr, dashDotDot, 6, 0); break;
-  }
+  const DashPattern d = DashPatternOf(s);
+  cairo_set_line_width(cr, d.width);
+  cairo_set_dash(cr, d.count ? d.lengths : nullptr, d.count, 0);
 }
 
-// Underline and strike-out lines in the font's own proportions.
-void Decorate(cairo_t* cr, const TextRun& run, double size) {
-  const double thickness = size / 14.0;
-  cairo_set_line_width(cr, thickness);
+void Decorate(cairo_t* cr, const TextRun& run) {
+  const TextDecoration d = DecorationOf(run);
+  cairo_set_line_width(cr, d.thickness);
   cairo_set_dash(cr, nullptr, 0, 0);
   if (run.underline) {
-    cairo_move_to(cr, run.x, run.baseline + size * 0.12);
+    cairo_move_to(cr, run.x, d.underlineY);
     cairo_rel_line_to(cr, run.width, 0);
   }
   if (run.strikeOut) {
-    cairo_move_to(cr, run.x, run.baseline - size * 0.28);
+    cairo_move_to(cr, run.x, d.strikeY);
     cairo_rel_line_to(cr, run.width, 0);
   }
   cairo_stroke(cr);
+}
+
+// Fills, then strokes, the current path, and clears it.
+void FillAndStroke(cairo_t* cr, bool filled, const Rgb& fill, bool stroked, const Stroke& stroke) {
+  if (filled) {
+    SetColor(cr, fill);
+    stroked ? cairo_fill_preserve(cr) : cairo_fill(cr);
+  }
+  if (stroked) {
+    SetStroke(cr, stroke);
+    cairo_stroke(cr);
+  }
+  cairo_new_path(cr);
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ void CairoCanvas::DrawText(const TextRun& run) {
     cairo_set_font_size(cr_, run.size);
     cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
   }
-  if (run.underline || run.strikeOut) Decorate(cr_, run, run.size);
+  if (run.underline || run.strikeOut) Decorate(cr_, run);
   CheckCairo(texts::kDrawingText);
 }
 
@@ -128,15 +130,7 @@ void CairoCanvas::DrawBox(const Box& box) {
   } else {
     cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
   }
-  if (box.filled) {
-    SetColor(cr_, box.fill);
-    box.stroked ? cairo_fill_preserve(cr_) : cairo_fill(cr_);
-  }
-  if (box.stroked) {
-    SetStroke(cr_, box.stroke);
-    cairo_stroke(cr_);
-  }
-  cairo_new_path(cr_);
+  FillAndStroke(cr_, box.filled, box.fill, box.stroked, box.stroke);
   CheckCairo(texts::kDrawingShape);
 }
 
@@ -163,15 +157,8 @@ void CairoCanvas::DrawPath(const Path& path) {
     }
   }
   cairo_set_fill_rule(cr_, path.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-  if (path.filled) {
-    SetColor(cr_, path.fill);
-    path.stroked ? cairo_fill_preserve(cr_) : cairo_fill(cr_);
-  }
-  if (path.stroked) {
-    SetStroke(cr_, path.stroke);
-    cairo_stroke(cr_);
-  }
-  cairo_new_path(cr_);
+  FillAndStroke(cr_, path.filled, path.fill, path.stroked, path.stroke);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
   CheckCairo(texts::kDrawingPath);
 }
 
@@ -215,7 +202,7 @@ void CairoCanvas::DrawImage(const Image& image) {
   if (!image.rgba || image.width <= 0 || image.height <= 0 || r.w <= 0 || r.h <= 0) return;
   cairo_surface_t* surface = SurfaceFor(image);
   if (!surface) {
-    SetError("drawing a picture: the picture is too large");
+    SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
     return;
   }
   // Pixels stay square, as bitmaps stretched on the hosts' screens and

@@ -111,19 +111,9 @@ bool PdfCanvas::Finish() {
 void PdfCanvas::SetStroke(const Stroke& s) {
   pdf::Content& c = doc_->Page();
   c.StrokeColor(s.color);
-  const double w = s.width > 0 ? s.width : 0.5;
-  c.LineWidth(w);
-  const double dash[] = {3 * w, 1.5 * w};
-  const double dot[] = {w, w};
-  const double dashDot[] = {3 * w, w, w, w};
-  const double dashDotDot[] = {3 * w, w, w, w, w, w};
-  switch (s.dash) {
-    case Dash::Solid: c.Dash(nullptr, 0); break;
-    case Dash::Dash: c.Dash(dash, 2); break;
-    case Dash::Dot: c.Dash(dot, 2); break;
-    case Dash::DashDot: c.Dash(dashDot, 4); break;
-    case Dash::DashDotDot: c.Dash(dashDotDot, 6); break;
-  }
+  const DashPattern d = DashPatternOf(s);
+  c.LineWidth(d.width);
+  c.Dash(d.count ? d.lengths : nullptr, d.count);
 }
 
 void PdfCanvas::DrawText(const TextRun& run) {
@@ -145,18 +135,18 @@ void PdfCanvas::DrawText(const TextRun& run) {
     doc_->Glyphs(g);
   }
   if (run.underline || run.strikeOut) {
-    // Underline and strike-out lines in the font's own proportions.
+    const TextDecoration d = DecorationOf(run);
     pdf::Content& c = doc_->Page();
     c.StrokeColor(run.color);
-    c.LineWidth(run.size / 14.0);
+    c.LineWidth(d.thickness);
     c.Dash(nullptr, 0);
     if (run.underline) {
-      c.MoveTo(run.x, run.baseline + run.size * 0.12);
-      c.LineTo(run.x + run.width, run.baseline + run.size * 0.12);
+      c.MoveTo(run.x, d.underlineY);
+      c.LineTo(run.x + run.width, d.underlineY);
     }
     if (run.strikeOut) {
-      c.MoveTo(run.x, run.baseline - run.size * 0.28);
-      c.LineTo(run.x + run.width, run.baseline - run.size * 0.28);
+      c.MoveTo(run.x, d.strikeY);
+      c.LineTo(run.x + run.width, d.strikeY);
     }
     c.Paint(false, true, false);
   }
@@ -196,20 +186,12 @@ void PdfCanvas::DrawBars(const Bars& bars) {
 void PdfCanvas::DrawPath(const Path& path) {
   if (!path.filled && !path.stroked) return;
   pdf::Content& c = doc_->Page();
-  std::size_t p = 0;
-  const std::size_t n = path.points.size();
+  std::size_t p = 0;  // Replay has checked that the verbs have their points
   for (const Path::Verb verb : path.verbs) {
     switch (verb) {
-      case Path::Verb::Move:
-        if (p + 1 > n) return;
-        c.MoveTo(path.points[p].x, path.points[p].y), p += 1;
-        break;
-      case Path::Verb::Line:
-        if (p + 1 > n) return;
-        c.LineTo(path.points[p].x, path.points[p].y), p += 1;
-        break;
+      case Path::Verb::Move: c.MoveTo(path.points[p].x, path.points[p].y), p += 1; break;
+      case Path::Verb::Line: c.LineTo(path.points[p].x, path.points[p].y), p += 1; break;
       case Path::Verb::Curve:
-        if (p + 3 > n) return;
         c.CurveTo(path.points[p].x, path.points[p].y, path.points[p + 1].x, path.points[p + 1].y,
                   path.points[p + 2].x, path.points[p + 2].y);
         p += 3;
@@ -223,8 +205,6 @@ void PdfCanvas::DrawPath(const Path& path) {
 }
 
 void PdfCanvas::DrawImage(const Image& image) {
-  // A picture that still draws itself (through cairo) has no pixels to embed
-  // here; it is left out until pictures are plain data.
   if (!image.rgba) return;
   doc_->Image(image.rgba, image.width, image.height, image.opaque, image.rect);
   Check();

@@ -409,10 +409,15 @@ double TextEngine::Width(FontId font, std::string_view utf8) {
 }
 
 std::vector<TextRun> TextEngine::Wrap(FontId font, std::string_view utf8, double width) {
+  return Wrap(ShapeLine(font, utf8), width);
+}
+
+std::vector<TextRun> TextEngine::Wrap(const TextRun& whole, double width) {
   std::vector<TextRun> lines;
   // Widths of every prefix, by byte, from one shaping of the whole text; a
   // candidate line is then shaped alone, and that run is what is drawn.
-  const TextRun whole = ShapeLine(font, utf8);
+  const FontId font = whole.font;
+  const std::string_view utf8 = whole.utf8;
   if (width <= 0 || whole.width <= width) {
     std::size_t end = utf8.size();
     while (end > 0 && utf8[end - 1] == ' ') --end;

@@ -78,6 +78,8 @@ class TextEngine {
   // word that alone is wider than the width, where it stops fitting. The
   // lines come shaped; trailing spaces are not part of them.
   std::vector<TextRun> Wrap(FontId font, std::string_view utf8, double width);
+  // The same for a line ShapeLine has already given.
+  std::vector<TextRun> Wrap(const TextRun& whole, double width);
 
  private:
   struct Impl;
