@@ -13,8 +13,16 @@
 namespace virelo::render {
 
 struct FontFile {
-  std::string path;
+  std::string path;  // empty where the system names faces rather than files
   unsigned index = 0;
+  // Where there is no path: the face's bytes (a font file, or a collection
+  // that index picks from), and how the system's own drawing selects the
+  // face again (GDI: a LOGFONT face name, weight and slant). The name and
+  // style also tell faces apart.
+  std::shared_ptr<const std::string> data;
+  std::string systemName;
+  int systemWeight = 400;
+  bool systemItalic = false;
   // The face is lighter or more upright than the request: the backends
   // embolden or slant it.
   bool syntheticBold = false, syntheticItalic = false;

@@ -109,7 +109,7 @@ struct TextEngine::Impl {
   Shaping shaping;
   std::unique_ptr<FontSource> source;
   std::vector<std::unique_ptr<FaceEntry>> faces;
-  std::map<std::tuple<std::string, unsigned, bool, bool>, FaceId> faceByFile;
+  std::map<std::tuple<std::string, unsigned, bool, bool, int, bool>, FaceId> faceByFile;
   std::vector<SizedFont> fonts;
   hb_buffer_t* buffer = hb_buffer_create();
   hb_language_t language = hb_language_from_string("es", -1);  // fixed, never the process's locale
@@ -133,15 +133,27 @@ struct TextEngine::Impl {
 FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
   // A face drawn with a synthetic style is a face of its own: the plain
   // face of the same file stays plain.
-  const auto key = std::make_tuple(file.path, file.index, file.syntheticBold, file.syntheticItalic);
+  const std::string where = file.path.empty() ? file.systemName : file.path;
+  const auto key = std::make_tuple(where, file.index, file.syntheticBold, file.syntheticItalic, file.systemWeight,
+                                   file.systemItalic);
   if (auto it = faceByFile.find(key); it != faceByFile.end()) return it->second;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(file.path.c_str());
-  if (!blob) throw std::runtime_error("Cannot read the font file " + file.path);
+  hb_blob_t* blob = nullptr;
+  if (file.path.empty() && file.data) {
+    // The blob keeps the bytes alive through its own reference.
+    auto* bytes = new std::shared_ptr<const std::string>(file.data);
+    blob = hb_blob_create_or_fail(file.data->data(), static_cast<unsigned>(file.data->size()),
+                                  HB_MEMORY_MODE_READONLY, bytes,
+                                  [](void* p) { delete static_cast<std::shared_ptr<const std::string>*>(p); });
+    if (!blob) delete bytes;
+  } else {
+    blob = hb_blob_create_from_file_or_fail(file.path.c_str());
+  }
+  if (!blob) throw std::runtime_error("Cannot read the font file " + where);
   hb_face_t* hbFace = hb_face_create(blob, file.index);
   hb_blob_destroy(blob);
   if (hb_face_get_glyph_count(hbFace) == 0) {
     hb_face_destroy(hbFace);
-    throw std::runtime_error("The font file " + file.path + " holds no usable face");
+    throw std::runtime_error("The font file " + where + " holds no usable face");
   }
   auto entry = std::make_unique<FaceEntry>();
   FaceInfo& info = entry->info;
@@ -150,6 +162,9 @@ FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
   info.face = hbFace;
   info.syntheticBold = file.syntheticBold;
   info.syntheticItalic = file.syntheticItalic;
+  info.systemName = file.systemName;
+  info.systemWeight = file.systemWeight;
+  info.systemItalic = file.systemItalic;
   info.family = NameOf(hbFace, HB_OT_NAME_ID_TYPOGRAPHIC_FAMILY);
   if (info.family.empty()) info.family = NameOf(hbFace, HB_OT_NAME_ID_FONT_FAMILY);
   info.style = NameOf(hbFace, HB_OT_NAME_ID_FONT_SUBFAMILY);

@@ -43,6 +43,11 @@ struct FaceInfo {
   double italicAngle = 0;
   bool fixedPitch = false, serif = false;
   bool syntheticBold = false, syntheticItalic = false;  // the request asked for a style the face lacks
+  // How the system's own drawing selects the face, where it names faces
+  // rather than files (GDI); empty otherwise.
+  std::string systemName;
+  int systemWeight = 400;
+  bool systemItalic = false;
 };
 
 class FontSource;

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Cross-builds the static libraries the 32-bit Windows build needs and Debian
+# ships no mingw package of (zint, HarfBuzz with its subsetter and GDI faces,
+# libUEMF, GoogleTest), from Debian's own source packages, into one prefix.
+# zlib comes from libz-mingw-w64-dev. Safe to run again: a library whose
+# stamp names the same version is not built twice.
+# usage: build-windows-deps.sh [PREFIX]      (default: build-windows-deps/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+prefix=$(mkdir -p "${1:-$root/build-windows-deps}" && cd "${1:-$root/build-windows-deps}" && pwd)
+src=$prefix/src
+mkdir -p "$src" "$prefix/include" "$prefix/lib"
+cc=i686-w64-mingw32-gcc-posix
+cxx=i686-w64-mingw32-g++-posix
+ar=i686-w64-mingw32-ar
+jobs=$(nproc)
+toolchain=$root/cmake/toolchain-i686-w64-mingw32.cmake
+
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+
+# apt-get source needs a deb-src entry; a machine set up without one gets it.
+ensure_sources() {
+  if apt-get source --download-only -qq --print-uris zint >/dev/null 2>&1; then return; fi
+  echo "build-windows-deps: adding Debian source entries"
+  local list=/etc/apt/sources.list.d/virelo-src.sources
+  $SUDO tee "$list" >/dev/null <<'EOF'
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+  $SUDO apt-get update -qq
+}
+
+# Unpacks the named source package's upstream tarball; prints its folder.
+fetch() {
+  local package=$1 version dir
+  version=$(apt-cache showsrc "$package" | awk '/^Version:/ {print $2; exit}')
+  dir=$src/$package-$version
+  if [ ! -d "$dir" ]; then
+    (cd "$src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
+    mkdir -p "$dir"
+    tar -xf "$src"/"${package}"_*.orig.tar.* -C "$dir" --strip-components=1
+  fi
+  echo "$dir"
+}
+
+# done_already NAME VERSION: true when the stamp says so.
+done_already() { [ -f "$prefix/stamps/$1" ] && [ "$(cat "$prefix/stamps/$1")" = "$2" ]; }
+stamp() { mkdir -p "$prefix/stamps" && echo "$2" >"$prefix/stamps/$1"; }
+
+ensure_sources
+flags="-O2 -g0"
+
+# zint: the encoder only (no PNG, no Qt, no front end).
+dir=$(fetch zint)
+if ! done_already zint "$dir"; then
+  cmake -S "$dir" -B "$src/zint-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DZINT_STATIC=ON -DZINT_SHARED=OFF -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF \
+    -DZINT_FRONTEND=OFF >/dev/null
+  ninja -C "$src/zint-build" -j "$jobs" zint-static >/dev/null
+  cp "$dir/backend/zint.h" "$prefix/include/"
+  cp "$src/zint-build/backend/libzint-static.a" "$prefix/lib/libzint.a"
+  stamp zint "$dir"
+fi
+
+# HarfBuzz: the one-file builds of the shaper and the subsetter, and the GDI face.
+dir=$(fetch harfbuzz)
+if ! done_already harfbuzz "$dir"; then
+  out=$src/harfbuzz-build
+  mkdir -p "$out" "$prefix/include/harfbuzz"
+  for unit in harfbuzz harfbuzz-subset hb-gdi; do
+    $cxx $flags -std=c++11 -DHAVE_GDI -fno-exceptions -fno-rtti -c "$dir/src/$unit.cc" -o "$out/$unit.o" &
+  done
+  wait
+  rm -f "$prefix/lib/libharfbuzz.a"
+  $ar rcs "$prefix/lib/libharfbuzz.a" "$out"/*.o
+  cp "$dir"/src/hb.h "$dir"/src/hb-*.h "$prefix/include/harfbuzz/"
+  stamp harfbuzz "$dir"
+fi
+
+# libUEMF: the record definitions and safety checks the metafile player uses.
+dir=$(fetch libuemf)
+if ! done_already libuemf "$dir"; then
+  out=$src/libuemf-build
+  mkdir -p "$out"
+  for unit in uemf uemf_endian uemf_safe uemf_utf uwmf uwmf_endian upmf; do
+    $cc $flags -c "$dir/$unit.c" -o "$out/$unit.o" &
+  done
+  wait
+  rm -f "$prefix/lib/libuemf.a"
+  $ar rcs "$prefix/lib/libuemf.a" "$out"/*.o
+  cp "$dir"/uemf*.h "$dir"/uwmf*.h "$dir"/upmf*.h "$prefix/include/"
+  stamp libuemf "$dir"
+fi
+
+# GoogleTest, from the source tree libgtest-dev installs.
+gtest=/usr/src/googletest
+version=$(dpkg-query -W -f='${Version}' libgtest-dev)
+if ! done_already googletest "$version"; then
+  cmake -S "$gtest" -B "$src/googletest-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF >/dev/null
+  ninja -C "$src/googletest-build" -j "$jobs" install >/dev/null
+  stamp googletest "$version"
+fi
+
+echo "build-windows-deps: static libraries in $prefix"
