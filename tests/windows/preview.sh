@@ -21,7 +21,7 @@ work=$(mktemp -d /tmp/virelo-preview-win.XXXXXX) || exit 1
 cleanup() {
   "$wine_run" --prefix "$prefix" --stop
   [ -n "${wm_pid:-}" ] && stop_pid "$wm_pid"
-  rm -rf "$work"
+  [ -n "${VIRELO_KEEP_OUTPUT:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -67,7 +67,14 @@ for _ in $(seq 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { fail "the window manager did not start"; finish; }
 
-"$wine_run" --prefix "$prefix" "$host" "$listado" window >"$work/out" 2>"$work/err" </dev/null &
+# The save dialog opens in the current folder, one whose name the ANSI code
+# page spells (no key types it), once the prefix forgets the folder of the
+# last run.
+"$wine_run" --prefix "$prefix" reg delete \
+  'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\LastVisitedMRU' /f >/dev/null 2>&1
+folder="$work/carpeta ñ"
+mkdir -p "$folder"
+(cd "$folder" && exec "$wine_run" --prefix "$prefix" "$host" "$listado" window >"$work/out" 2>"$work/err" </dev/null) &
 host_pid=$!
 
 taken=0  # lines of the host's output already matched
@@ -89,29 +96,43 @@ wait_for() {
 # The value the host gave on a line "button NAME X Y".
 button_at() { host_out | awk -v name="$1" '$1 == "button" && $2 == name {print $3, $4; exit}'; }
 
-# The window as it is on the screen, once two looks in a row agree (painting done).
-shots=0
-shot() {
+# The page area as it is on the screen, once two looks in a row agree and
+# show a sheet (painting done). import holds the server while it reads: it gets a time limit.
+shot() {  # shot NAME: prints the picture's file
   local previous= current i
   for ((i = 0; i < 40; ++i)); do
-    shots=$((shots + 1))
-    current="$work/shot$shots.png"
-    import -window "$win" "$current" 2>/dev/null || { sleep 0.05; continue; }
-    if [ -n "$previous" ] && [ "$(differing "$previous" "$current")" = 0 ]; then
-      echo "$current"
-      return
+    current="$work/$1.$((i % 2)).png"
+    if ! timeout 10 import -window "$win" "$work/whole.png" 2>/dev/null ||
+       ! convert "$work/whole.png" -crop "$area" +repage "$current" 2>/dev/null; then
+      sleep 0.05
+      continue
+    fi
+    # A window just mapped can show black before its first paint arrives.
+    if [ -n "$previous" ] && [ "$(differing "$previous" "$current")" = 0 ] &&
+       [ "$(white_pixels "$current")" -gt 0 ]; then
+      break
     fi
     previous=$current
     sleep 0.1
   done
-  echo "$current"
+  mv "$current" "$work/$1.png"
+  echo "$work/$1.png"
 }
+# Pixels that differ. The drawing is the same every time for the same page
+# and zoom, so any difference is a real one; small text on a whole page
+# makes a few hundred.
 differing() { compare -metric AE "$1" "$2" null: 2>&1 | awk '{printf "%d", $1}'; }
 # Pixels of the picture that are pure white: the sheet.
 white_pixels() { convert "$1" -fill black +opaque white -fill white -opaque white -format '%[fx:int(mean*w*h)]' info:; }
-press() {
-  xdotool key --window "$win" "$@"
+# A key pressed and let go. Where the press closes the window it went to,
+# xdotool fails before the release and the server would repeat the key.
+press_on() {
+  xdotool key --window "$1" "$2"
+  xdotool keyup "$2" 2>/dev/null
 }
+press() { press_on "$win" "$1"; }
+# The report's text in a PDF file, its blanks made one.
+pdf_text() { pdftotext "$1" - 2>/dev/null | tr -s ' \n' ' '; }
 
 wait_for "page 1" 120 || finish
 win=$(xdotool search --name '^Listado de prueba$' | head -n 1)
@@ -122,41 +143,43 @@ case "$state" in
   *_NET_WM_STATE_MAXIMIZED_VERT*) case "$state" in *_NET_WM_STATE_MAXIMIZED_HORZ*) ;; *) fail "not maximised across: $state" ;; esac ;;
   *) fail "the window manager does not hold the window as maximised: $state" ;;
 esac
+read -r x y w h <<<"$(host_out | awk '$1 == "area" {print $2, $3, $4, $5; exit}')"
+area="${w:-0}x${h:-0}+${x:-0}+${y:-0}"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 expect "the window is as wide as the screen" "$WIDTH" "$(xdotool getdisplaygeometry | cut -d' ' -f1)"
 # The pointer rests on the page, away from the buttons and their tips.
 xdotool mousemove --window "$win" 500 400
 
-first=$(shot)
+first=$(shot first)
 sheet=$(white_pixels "$first")
 [ "$sheet" -gt 100000 ] || fail "no white sheet on the screen ($sheet white pixels)"
 
 # Keys: the page entry follows, and so does the screen.
 press End && wait_for "page 3" 10
-last=$(shot)
+last=$(shot last)
 press Page_Up && wait_for "page 2" 10
-middle=$(shot)
+middle=$(shot middle)
 press Page_Up && wait_for "page 1" 10
 press Page_Up
 press Page_Down && wait_for "page 2" 10
 press Home && wait_for "page 1" 10
-again=$(shot)
-[ "$(differing "$first" "$last")" -gt 500 ] || fail "the last page looks like the first"
-[ "$(differing "$first" "$middle")" -gt 500 ] || fail "page 2 looks like page 1"
-[ "$(differing "$middle" "$last")" -gt 500 ] || fail "page 2 looks like page 3"
+again=$(shot again)
+[ "$(differing "$first" "$last")" -gt 20 ] || fail "the last page looks like the first"
+[ "$(differing "$first" "$middle")" -gt 20 ] || fail "page 2 looks like page 1"
+[ "$(differing "$middle" "$last")" -gt 20 ] || fail "page 2 looks like page 3"
 expect "back on page 1, the screen shows what it showed first" "$(differing "$first" "$again")" 0
 expect "no page before the first: the host saw no other page" "$(host_out | grep -c '^page 0')" 0
 
 # Zoom: Ctrl + and the wheel with Ctrl make the sheet larger, then as it was.
 press ctrl+plus
-zoomed=$(shot)
+zoomed=$(shot zoomed)
 [ "$(white_pixels "$zoomed")" -gt $((sheet + sheet / 5)) ] || fail "Ctrl + did not enlarge the sheet"
-xdotool keydown --window "$win" ctrl click --window "$win" 5 keyup --window "$win" ctrl
-expect "Ctrl and the wheel down undo Ctrl +" "$(differing "$first" "$(shot)")" 0
-xdotool keydown --window "$win" ctrl click --window "$win" 4 keyup --window "$win" ctrl
-expect "Ctrl and the wheel up zoom as Ctrl + does" "$(differing "$zoomed" "$(shot)")" 0
+xdotool mousemove --window "$win" 500 400 keydown ctrl click 5 keyup ctrl
+expect "Ctrl and the wheel down undo Ctrl +" "$(differing "$first" "$(shot wheel_down)")" 0
+xdotool mousemove --window "$win" 500 400 keydown ctrl click 4 keyup ctrl
+expect "Ctrl and the wheel up zoom as Ctrl + does" "$(differing "$zoomed" "$(shot wheel_up)")" 0
 press ctrl+minus
-expect "Ctrl - undoes it" "$(differing "$first" "$(shot)")" 0
+expect "Ctrl - undoes it" "$(differing "$first" "$(shot zoomed_out)")" 0
 
 # The print button prints every record on the default printer.
 read -r x y <<<"$(button_at print)"
@@ -167,14 +190,14 @@ if [ -n "${x:-}" ]; then
     [ -s "$out" ] && pdftotext "$out" - >/dev/null 2>&1 && break
     sleep 0.1
   done
-  text=$(pdftotext -layout "$out" - 2>/dev/null)
+  text=$(pdf_text "$out")
   case "$text" in
-    *"CABECERA DEL LISTADO"*"R12 Café número 12"*) ;;
+    *"CABECERA DEL LISTADO R01 Café número 1 "*"R12 Café número 12"*) ;;
     *) fail "the print button: the job holds not the report: $(printf %s "$text" | head -c 300)" ;;
   esac
 fi
 
-# Save as PDF: a file dialog, answered with a name the code page spells.
+# Save as PDF: a file dialog, in a folder whose name the code page spells.
 read -r x y <<<"$(button_at save)"
 if [ -n "${x:-}" ]; then
   xdotool mousemove "$x" "$y" click 1
@@ -184,17 +207,17 @@ if [ -n "${x:-}" ]; then
   else
     wait_for "save dialog" 10
     sleep 0.3
-    saved="$work/guardado ñ.pdf"
-    xdotool key --window "$dialog" ctrl+a
-    xdotool type --window "$dialog" "Z:${saved//\//\\}"
-    xdotool key --window "$dialog" Return
+    # The suggested name is selected: typing replaces it.
+    xdotool type --window "$dialog" "guardado.pdf"
+    press_on "$dialog" Return
+    saved="$folder/guardado.pdf"
     for _ in $(seq 200); do
       [ -s "$saved" ] && pdftotext "$saved" - >/dev/null 2>&1 && break
       sleep 0.1
     done
-    case "$(pdftotext -layout "$saved" - 2>/dev/null)" in
-      *"CABECERA DEL LISTADO"*"R12 Café número 12"*) ;;
-      *) fail "the saved PDF ($(ls "$work"/*.pdf 2>/dev/null)) does not hold the report" ;;
+    case "$(pdf_text "$saved")" in
+      *"CABECERA DEL LISTADO R01 Café número 1 "*"R12 Café número 12"*) ;;
+      *) fail "the saved PDF does not hold the report; the folder holds: $(ls "$folder")" ;;
     esac
   fi
 fi
@@ -207,7 +230,11 @@ wait_for "quit passed on" 30
 # The message box: shown, answered with Return.
 if wait_for "box" 30; then
   box=$(xdotool search --name '^Virelo$' | head -n 1)
-  [ -n "$box" ] && xdotool key --window "$box" Return || fail "no X window for the message box"
+  if [ -n "$box" ]; then
+    press_on "$box" Return
+  else
+    fail "no X window for the message box"
+  fi
 fi
 wait_for "done" 10
 status=0

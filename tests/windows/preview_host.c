@@ -5,6 +5,7 @@
  * in the window's own message loop, and says on standard output what it saw:
  *
  *   page N               the page entry shows N (the label was checked against it)
+ *   area X Y W H         where the page area is in the window
  *   button NAME X Y      where the button is on the screen
  *   returned             PreviewRep came back after the window closed
  *   save dialog          the save dialog is up, its suggested name checked
@@ -100,6 +101,20 @@ static void report_button(HWND window, const wchar_t *caption, const char *name)
   say(line);
 }
 
+/* The page area in the window's client area, which is what the screen shows of it. */
+static void report_area(HWND window) {
+  HWND area = FindWindowExW(window, NULL, L"VireloPreviewPage", NULL);
+  RECT r;
+  char line[96];
+  if (!area || !GetClientRect(area, &r)) {
+    host_fail(__FILE__, __LINE__, "no page area", "");
+    return;
+  }
+  MapWindowPoints(area, window, (POINT *)&r, 2);
+  snprintf(line, sizeof line, "area %ld %ld %ld %ld", r.left, r.top, r.right - r.left, r.bottom - r.top);
+  say(line);
+}
+
 static void first_sight(HWND window) {
   char text[256], described[64];
   CHECK_STR(text_of(window, text, sizeof text), kTitle, "the window's title");
@@ -116,6 +131,7 @@ static void first_sight(HWND window) {
   CHECK(preview_window() == window, "the window stays");
   host_scene = "window";
 
+  report_area(window);
   report_button(window, L"Imprimir", "print");
   report_button(window, L"Guardar como PDF", "save");
 }
