@@ -99,7 +99,6 @@ struct GdiCanvas::State {
   struct PenKey {
     COLORREF color;
     int width;
-    std::vector<DWORD> dashes;
     bool operator==(const PenKey&) const = default;
   };
   HPEN pen = nullptr;
@@ -120,6 +119,7 @@ struct GdiCanvas::State {
 
   HFONT Font(FaceId face, double size);
   bool SelectPen(const Stroke& stroke);
+  void StrokeDashed(const Stroke& stroke);
   bool SelectBrush(const Rgb& color);
   const Bitmap* BitmapFor(const Image& image);
   void ClosePage();
@@ -146,21 +146,69 @@ HFONT GdiCanvas::State::Font(FaceId face, double size) {
 }
 
 bool GdiCanvas::State::SelectPen(const Stroke& stroke) {
-  const DashPattern d = DashPatternOf(stroke);
   // At least one device unit wide: thinner lines would drop out of a raster.
-  PenKey key{Ref(stroke.color), std::max(U(d.width), static_cast<int>(std::ceil(pixel * kUnits))), {}};
-  for (int i = 0; i < d.count; ++i) key.dashes.push_back(static_cast<DWORD>(std::max(U(d.lengths[i]), 1)));
+  const PenKey key{Ref(stroke.color),
+                   std::max(U(DashPatternOf(stroke).width), static_cast<int>(std::ceil(pixel * kUnits)))};
   if (pen && key == penKey) return true;
-  LOGBRUSH lb{BS_SOLID, key.color, 0};
-  const DWORD style = PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER | (key.dashes.empty() ? PS_SOLID : PS_USERSTYLE);
-  HPEN made = ExtCreatePen(style, static_cast<DWORD>(key.width), &lb, static_cast<DWORD>(key.dashes.size()),
-                           key.dashes.empty() ? nullptr : key.dashes.data());
+  const LOGBRUSH lb{BS_SOLID, key.color, 0};
+  HPEN made = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, static_cast<DWORD>(key.width), &lb,
+                           0, nullptr);
   if (!made) return false;
   SelectObject(dc, made);
   if (pen) DeleteObject(pen);
   pen = made;
-  penKey = std::move(key);
+  penKey = key;
   return true;
+}
+
+// Strokes the path just closed, dashed as the other backends dash: the
+// pattern starts again with each figure and runs on round its corners.
+// Dashes are cut here rather than by a styled pen, whose style lengths
+// devices do not all take through the world transform alike.
+void GdiCanvas::State::StrokeDashed(const Stroke& stroke) {
+  const DashPattern d = DashPatternOf(stroke);
+  if (!d.count) {
+    StrokePath(dc);
+    return;
+  }
+  FlattenPath(dc);
+  const int n = GetPath(dc, nullptr, nullptr, 0);
+  if (n <= 0) {
+    AbortPath(dc);
+    return;
+  }
+  std::vector<POINT> points(static_cast<std::size_t>(n));
+  std::vector<BYTE> types(static_cast<std::size_t>(n));
+  GetPath(dc, points.data(), types.data(), n);
+  BeginPath(dc);
+  for (int first = 0; first < n;) {
+    int last = first;  // the figure's points are [first, last]
+    while (last + 1 < n && (types[static_cast<std::size_t>(last) + 1] & ~PT_CLOSEFIGURE) != PT_MOVETO) ++last;
+    std::vector<POINT> figure(points.begin() + first, points.begin() + last + 1);
+    if (types[static_cast<std::size_t>(last)] & PT_CLOSEFIGURE) figure.push_back(points[static_cast<std::size_t>(first)]);
+    int k = 0;
+    double left = d.lengths[0] * kUnits;  // of the current dash or gap
+    bool on = true;
+    MoveToEx(dc, figure[0].x, figure[0].y, nullptr);
+    for (std::size_t i = 1; i < figure.size(); ++i) {
+      const double x0 = figure[i - 1].x, y0 = figure[i - 1].y, dx = figure[i].x - x0, dy = figure[i].y - y0;
+      const double length = std::hypot(dx, dy);
+      double done = 0;
+      while (length - done > left) {
+        done += left;
+        const int x = static_cast<int>(std::lround(x0 + dx * done / length)), y = static_cast<int>(std::lround(y0 + dy * done / length));
+        on ? static_cast<void>(LineTo(dc, x, y)) : static_cast<void>(MoveToEx(dc, x, y, nullptr));
+        on = !on;
+        k = (k + 1) % d.count;
+        left = d.lengths[k] * kUnits;
+      }
+      left -= length - done;
+      if (on) LineTo(dc, figure[i].x, figure[i].y);
+    }
+    first = last + 1;
+  }
+  EndPath(dc);
+  StrokePath(dc);
 }
 
 bool GdiCanvas::State::SelectBrush(const Rgb& color) {
@@ -333,7 +381,7 @@ void GdiCanvas::DrawLine(const Line& line) {
   MoveToEx(s.dc, U(line.x1), U(line.y1), nullptr);
   LineTo(s.dc, U(line.x2), U(line.y2));
   EndPath(s.dc);
-  StrokePath(s.dc);
+  s.StrokeDashed(line.stroke);
 }
 
 namespace {
@@ -343,15 +391,26 @@ template <class S>
 bool FillAndStroke(S& s, bool filled, const Rgb& fill, bool stroked, const Stroke& stroke) {
   if (filled && !s.SelectBrush(fill)) return false;
   if (stroked && !s.SelectPen(stroke)) return false;
-  if (filled && stroked) {
-    StrokeAndFillPath(s.dc);
-  } else if (filled) {
-    FillPath(s.dc);
-  } else if (stroked) {
-    StrokePath(s.dc);
-  } else {
-    AbortPath(s.dc);
+  if (!stroked) {
+    filled ? static_cast<void>(FillPath(s.dc)) : static_cast<void>(AbortPath(s.dc));
+    return true;
   }
+  if (filled && !DashPatternOf(stroke).count) {
+    StrokeAndFillPath(s.dc);
+    return true;
+  }
+  if (filled) {
+    // Filling takes the path: it is kept to be stroked after.
+    const int n = GetPath(s.dc, nullptr, nullptr, 0);
+    std::vector<POINT> points(static_cast<std::size_t>(std::max(n, 0)));
+    std::vector<BYTE> types(points.size());
+    if (n > 0) GetPath(s.dc, points.data(), types.data(), n);
+    FillPath(s.dc);
+    BeginPath(s.dc);
+    if (n > 0) PolyDraw(s.dc, points.data(), types.data(), n);
+    EndPath(s.dc);
+  }
+  s.StrokeDashed(stroke);
   return true;
 }
 
