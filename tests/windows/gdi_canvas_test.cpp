@@ -19,7 +19,6 @@
 #include "render/canvas_png.h"
 #include "render/canvas_window.h"
 #include "render/text.h"
-#include "test_support.h"
 
 namespace virelo::render {
 namespace {
@@ -214,7 +213,9 @@ TEST(WindowCanvas, SheetShadowAndPageInTheWindow) {
 }
 
 TEST(PngCanvas, PagesAtTheirResolutionOnWhite) {
-  const std::filesystem::path dir = std::filesystem::path(test::TempFile("gdi-png", "")).parent_path();
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("virelo-gdi-" + std::to_string(GetCurrentProcessId()));
+  std::filesystem::create_directories(dir);
   const std::string pattern = (dir / "gdi-%d.png").string();
   TextEngine text;
   const auto canvas = MakePngCanvas(pattern, 144, text);  // 2 pixels a point
@@ -239,6 +240,7 @@ TEST(PngCanvas, PagesAtTheirResolutionOnWhite) {
   Replay(PageOf(10, 10, {}), *bad);
   EXPECT_FALSE(bad->Finish());
   EXPECT_NE(bad->Error().find("missing"), std::string::npos) << bad->Error();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
