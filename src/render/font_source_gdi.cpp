@@ -233,17 +233,19 @@ class GdiSource : public FontSource {
     if (it == coverage_.end()) {
       hb_set_t* set = hb_set_create();
       Selected selected(dc_, family, bold, italic);
-      std::string cmap = selected.ok() ? Table(dc_, Tag('c', 'm', 'a', 'p')) : std::string();
-      if (!cmap.empty()) {
-        // A face of the one table is enough for HarfBuzz to read the map.
+      if (selected.ok()) {
+        // A face whose tables GDI reads as HarfBuzz asks (the map, and the
+        // glyph count it checks the map against), while the font is selected.
         hb_face_t* face = hb_face_create_for_tables(
-            [](hb_face_t*, hb_tag_t tag, void* data) -> hb_blob_t* {
-              if (tag != HB_TAG('c', 'm', 'a', 'p')) return nullptr;
-              const auto* bytes = static_cast<const std::string*>(data);
+            [](hb_face_t*, hb_tag_t tag, void* dc) -> hb_blob_t* {
+              auto* bytes = new std::string(Table(static_cast<HDC>(dc), Tag(static_cast<char>(tag >> 24),
+                                                                          static_cast<char>(tag >> 16),
+                                                                          static_cast<char>(tag >> 8),
+                                                                          static_cast<char>(tag))));
               return hb_blob_create(bytes->data(), static_cast<unsigned>(bytes->size()), HB_MEMORY_MODE_READONLY,
-                                    nullptr, nullptr);
+                                    bytes, [](void* p) { delete static_cast<std::string*>(p); });
             },
-            &cmap, nullptr);
+            dc_, nullptr);
         hb_face_collect_unicodes(face, set);
         hb_face_destroy(face);
       }
