@@ -67,12 +67,12 @@ class MemoryDc {
   HDC dc_;
 };
 
-PictureBitmap Opaque(const Pixels& pixels) {
+std::shared_ptr<std::vector<std::uint8_t>> Opaque(const Pixels& pixels) {
   auto rgba = std::make_shared<std::vector<std::uint8_t>>(pixels.count() * 4);
   const std::uint8_t* s = pixels.bits();
   std::uint8_t* d = rgba->data();
   for (std::size_t i = 0; i < pixels.count(); ++i, s += 4, d += 4) d[0] = s[2], d[1] = s[1], d[2] = s[0], d[3] = 255;
-  return {pixels.width(), pixels.height(), std::move(rgba), true};
+  return rgba;
 }
 
 PictureBitmap DecodeBmp(const std::string& b) {
@@ -114,7 +114,28 @@ PictureBitmap DecodeBmp(const std::string& b) {
                 reinterpret_cast<const BITMAPINFO*>(header.data()), DIB_RGB_COLORS) == 0) {
     throw BadPicture("the picture data is damaged");
   }
-  return Opaque(pixels);
+  auto rgba = Opaque(pixels);
+  bool opaque = true;
+  // GDI keeps no alpha; a 32-bit bitmap whose header gives it a mask has it
+  // in its rows, which the header checks found complete.
+  const std::uint32_t alphaMask = headerSize >= 56 && bitCount == 32 ? Le32(b, 14 + 52) : 0;
+  const std::uint32_t compression = core ? 0 : Le32(b, 30);
+  if (alphaMask != 0 && (compression == BI_BITFIELDS || compression == 6 /* alpha bit fields */)) {
+    int shift = 0;
+    while (!((alphaMask >> shift) & 1)) ++shift;
+    const std::uint32_t most = alphaMask >> shift;
+    const bool topDown = static_cast<std::int32_t>(Le32(b, 22)) < 0;
+    for (int y = 0; y < height; ++y) {
+      const std::size_t row = offBits + static_cast<std::size_t>(topDown ? y : height - 1 - y) * width * 4;
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t a = (Le32(b, row + static_cast<std::size_t>(x) * 4) & alphaMask) >> shift;
+        const auto value = static_cast<std::uint8_t>((std::uint64_t{a} * 255 + most / 2) / most);
+        (*rgba)[(static_cast<std::size_t>(y) * width + x) * 4 + 3] = value;
+        opaque = opaque && value == 255;
+      }
+    }
+  }
+  return {width, height, std::move(rgba), opaque};
 }
 
 std::uint32_t Be32(const std::string& b, std::size_t at) {
