@@ -23,6 +23,18 @@ std::unique_ptr<runtime::TQRep> ReportFrom(const std::string& definition) {
   return report;
 }
 
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+#endif
+}
+
 std::string TempFile(const std::string& name, const std::string& contents) {
   const auto dir = std::filesystem::temp_directory_path() / ("virelo-test-" + std::to_string(platform::ProcessId()));
   std::filesystem::create_directories(dir);
