@@ -2,11 +2,15 @@
 // face it chose, the font's metrics, each text's width with its glyphs and
 // their faces, and where a paragraph breaks at a few widths. Built for Linux
 // and for Windows: the two outputs must be the same where both systems read
-// the same font files.
+// the same font files. With a file name, the same lines go into a PDF file.
+//   text_figures [OUT.pdf]
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
+#include "render/canvas_pdf.h"
 #include "render/text.h"
 
 namespace {
@@ -49,9 +53,41 @@ void Print(const TextEngine& engine, const TextRun& run) {
 
 }  // namespace
 
-int main() {
+// Lines set one under another, page after page.
+class Pages {
+ public:
+  Pages(const char* path, TextEngine& engine)
+      : pdf_(path ? std::make_unique<virelo::render::PdfCanvas>(path, kWidth, kHeight,
+                                                                 virelo::render::PdfInfo{"text figures", 0}, engine)
+                  : nullptr) {}
+  void Add(TextRun run) {
+    if (!pdf_) return;
+    if (y_ + run.size > kHeight - 36) Flush();
+    if (!open_) pdf_->BeginPage(page_), open_ = true;
+    run.x = 36, run.baseline = y_ += run.size * 1.25;
+    pdf_->DrawText(run);
+  }
+  bool Finish() {
+    Flush();
+    return !pdf_ || pdf_->Finish();
+  }
+
+ private:
+  static constexpr double kWidth = 595, kHeight = 842;
+  void Flush() {
+    if (open_) pdf_->EndPage(page_), ++page_.number;
+    open_ = false, y_ = 36;
+  }
+  std::unique_ptr<virelo::render::PdfCanvas> pdf_;
+  virelo::render::DisplayPage page_{1, kWidth, kHeight, {}};
+  bool open_ = false;
+  double y_ = 36;
+};
+
+int main(int argc, char** argv) {
   try {
     TextEngine engine;
+    Pages pages(argc > 1 ? argv[1] : nullptr, engine);
     for (const auto& font : kFonts) {
       for (int style = 0; style < 4; ++style) {
         const FontRequest request{font.family, font.size, (style & 1) != 0, (style & 2) != 0};
@@ -62,12 +98,15 @@ int main() {
                     metrics.ascent, metrics.descent);
         for (const char* text : kTexts) {
           std::printf(" \"%s\"\n", text);
-          Print(engine, engine.ShapeLine(id, text));
+          const TextRun run = engine.ShapeLine(id, text);
+          Print(engine, run);
+          pages.Add(run);
         }
         for (double width : kWidths) {
           std::printf(" wrap %.0f:\n", width);
           for (const TextRun& line : engine.Wrap(id, kParagraph, width)) {
             std::printf("  \"%s\" %.6f\n", line.utf8.c_str(), line.width);
+            pages.Add(line);
           }
         }
       }
@@ -75,7 +114,10 @@ int main() {
     // Where the face lacks a character, the face the system falls back to.
     const auto id = engine.Font({"ARIAL", 10, false, false});
     std::printf("fallback \"Ω≈∑ 中文\"\n");
-    Print(engine, engine.ShapeLine(id, "Ω≈∑ 中文"));
+    const TextRun run = engine.ShapeLine(id, "Ω≈∑ 中文");
+    Print(engine, run);
+    pages.Add(run);
+    if (!pages.Finish()) throw std::runtime_error(std::string("cannot write ") + argv[1]);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "text_figures: %s\n", e.what());
