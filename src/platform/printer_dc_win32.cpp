@@ -100,13 +100,18 @@ PrinterDc::PrinterDc(const std::string& printer, const std::string& title, doubl
   auto* mode = reinterpret_cast<DEVMODEW*>(buffer.data());
   if (DocumentPropertiesW(nullptr, handle.h, name.data(), mode, nullptr, DM_OUT_BUFFER) != IDOK) s.Fail(GetLastError());
   const PaperRequest paper = PaperFor(paperWidthPt, paperLengthPt);
-  mode->dmFields = (mode->dmFields & ~(DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME)) | DM_PAPERSIZE | DM_ORIENTATION;
+  mode->dmFields &= ~(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME);
+  mode->dmFields |= DM_ORIENTATION;
   mode->dmPaperSize = paper.size;
   mode->dmOrientation = paper.orientation;
   if (paper.size == DMPAPER_USER) {
+    // Width and length override the size code; a driver that lists no user
+    // size would drop the code and with it the dimensions.
     mode->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
     mode->dmPaperWidth = paper.widthTenthMm;
     mode->dmPaperLength = paper.lengthTenthMm;
+  } else {
+    mode->dmFields |= DM_PAPERSIZE;
   }
   if (DocumentPropertiesW(nullptr, handle.h, name.data(), mode, mode, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
     s.Fail(GetLastError());
