@@ -51,14 +51,24 @@ done_already() { [ -f "$prefix/stamps/$1" ] && [ "$(cat "$prefix/stamps/$1")" = 
 stamp() { mkdir -p "$prefix/stamps" && echo "$2" >"$prefix/stamps/$1"; }
 
 ensure_sources
-flags="-O2 -g0"
+flags="-O2 -g0 -w"
+
+# Compiles side by side; fails when any of them does.
+compile_all() {
+  local pids=() pid status=0
+  for command in "$@"; do
+    bash -c "$command" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  return $status
+}
 
 # zint: the encoder only (no PNG, no Qt, no front end).
 dir=$(fetch zint)
 if ! done_already zint "$dir"; then
   cmake -S "$dir" -B "$src/zint-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DZINT_STATIC=ON -DZINT_SHARED=OFF -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF \
-    -DZINT_FRONTEND=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DZINT_STATIC=ON -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF >/dev/null
   ninja -C "$src/zint-build" -j "$jobs" zint-static >/dev/null
   cp "$dir/backend/zint.h" "$prefix/include/"
   cp "$src/zint-build/backend/libzint-static.a" "$prefix/lib/libzint.a"
@@ -70,10 +80,11 @@ dir=$(fetch harfbuzz)
 if ! done_already harfbuzz "$dir"; then
   out=$src/harfbuzz-build
   mkdir -p "$out" "$prefix/include/harfbuzz"
+  commands=()
   for unit in harfbuzz harfbuzz-subset hb-gdi; do
-    $cxx $flags -std=c++11 -DHAVE_GDI -fno-exceptions -fno-rtti -c "$dir/src/$unit.cc" -o "$out/$unit.o" &
+    commands+=("$cxx $flags -std=c++11 -DHAVE_GDI -fno-exceptions -fno-rtti -c '$dir/src/$unit.cc' -o '$out/$unit.o'")
   done
-  wait
+  compile_all "${commands[@]}"
   rm -f "$prefix/lib/libharfbuzz.a"
   $ar rcs "$prefix/lib/libharfbuzz.a" "$out"/*.o
   cp "$dir"/src/hb.h "$dir"/src/hb-*.h "$prefix/include/harfbuzz/"
@@ -81,14 +92,34 @@ if ! done_already harfbuzz "$dir"; then
 fi
 
 # libUEMF: the record definitions and safety checks the metafile player uses.
+# Its text conversions, which Virelo never calls, are written on iconv, which
+# mingw lacks: they get an iconv that knows no encoding (iconv_open fails, as
+# it does for an unknown one), so they report failure instead of converting.
 dir=$(fetch libuemf)
 if ! done_already libuemf "$dir"; then
   out=$src/libuemf-build
-  mkdir -p "$out"
+  mkdir -p "$out/include"
+  cat >"$out/include/iconv.h" <<'EOF'
+#include <errno.h>
+#include <stddef.h>
+typedef void *iconv_t;
+static inline iconv_t iconv_open(const char *to, const char *from) {
+  (void)to, (void)from;
+  errno = EINVAL;
+  return (iconv_t)-1;
+}
+static inline size_t iconv(iconv_t cd, char **in, size_t *inleft, char **out, size_t *outleft) {
+  (void)cd, (void)in, (void)inleft, (void)out, (void)outleft;
+  errno = EBADF;
+  return (size_t)-1;
+}
+static inline int iconv_close(iconv_t cd) { (void)cd; return 0; }
+EOF
+  commands=()
   for unit in uemf uemf_endian uemf_safe uemf_utf uwmf uwmf_endian upmf; do
-    $cc $flags -c "$dir/$unit.c" -o "$out/$unit.o" &
+    commands+=("$cc $flags -I'$out/include' -c '$dir/$unit.c' -o '$out/$unit.o'")
   done
-  wait
+  compile_all "${commands[@]}"
   rm -f "$prefix/lib/libuemf.a"
   $ar rcs "$prefix/lib/libuemf.a" "$out"/*.o
   cp "$dir"/uemf*.h "$dir"/uwmf*.h "$dir"/upmf*.h "$prefix/include/"

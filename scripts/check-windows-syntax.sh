@@ -2,7 +2,8 @@
 # Compiles the shared code for 32-bit Windows (mingw-w64 i686) without
 # linking, so that nothing system-specific creeps into it: every portable
 # .cpp of definition, runtime, engine, render, platform and library. Left out:
-# the per-system files (_posix, _cups, _gtk, _fontconfig), the cairo backends
+# the per-system files (_posix, _cups, _gtk, _fontconfig, and the Windows ones,
+# _win32 and _gdi, which the cross build compiles in full), the cairo backends
 # and the backends of libraries the Windows build does without (libdeflate,
 # gdk-pixbuf).
 # usage: check-windows-syntax.sh [SOURCE_DIR]    exit 77 when the compiler is missing
@@ -28,7 +29,7 @@ for dir in definition runtime engine render render/pdf platform library; do
   for f in "$root/src/$dir"/*.cpp; do
     name=${f#"$root/src/"}
     case "$name" in
-      *_posix.cpp | *_cups.cpp | *_gtk.cpp | *_fontconfig.cpp) continue ;;
+      *_posix.cpp | *_cups.cpp | *_gtk.cpp | *_fontconfig.cpp | *_win32.cpp | *_gdi.cpp) continue ;;
       render/canvas_cairo.cpp | render/canvas_png.cpp | render/canvas_window.cpp) continue ;;
       platform/pictures_bitmap_pixbuf.cpp | render/pdf/deflate_libdeflate.cpp) continue ;;
     esac

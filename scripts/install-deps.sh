@@ -17,6 +17,7 @@ packages=(
   libzint-dev libgdk-pixbuf-2.0-dev libuemf-dev
   libemf-dev imagemagick zbar-tools
   g++-mingw-w64-i686 libz-mingw-w64-dev
+  wine wine32:i386
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
@@ -30,6 +31,10 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 echo "install-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# The Windows build's tests run under 32-bit wine.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 $SUDO apt-get update -qq
 # Recommended packages come too: the toolkits lean on some of them at run time.
 $SUDO apt-get install -y -qq "${missing[@]}"

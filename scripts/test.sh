@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once normally, once with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: once normally, once as the 32-bit
+# Windows DLL under wine, once with AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -15,6 +16,10 @@ run_suite() {
 
 echo "== build and test"
 run_suite build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== build the Windows DLL and test it under wine"
+bash scripts/build-windows-deps.sh
+run_suite build-windows -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1

@@ -7,11 +7,8 @@
  *   TICKET.rep  custom paper, every header clause, bands CABECERA and LINEA
  *   CARTA.rep   paper A4, one band CUERPO
  */
-#define _XOPEN_SOURCE 700
-
 #include <errno.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "host_check.h"
 
@@ -214,18 +211,15 @@ static void check_second_report(const char *carta) {
 }
 
 int main(int argc, char **argv) {
-  char scratch[] = "/tmp/virelo-c-host.XXXXXX";
-  char missing_device[sizeof scratch + 32];
+  /* A device name in the working folder that nothing else uses: the
+   * drawer must open only what exists, never create it. */
+  const char *missing_device = "virelo-c-host-ttyCAJA0";
 
   if (argc != 3) {
     fprintf(stderr, "usage: %s TICKET.rep CARTA.rep\n", argv[0]);
     return 2;
   }
-  if (!mkdtemp(scratch)) {
-    perror("mkdtemp");
-    return 2;
-  }
-  snprintf(missing_device, sizeof missing_device, "%s/ttyCAJA0", scratch);
+  remove(missing_device);
 
   host_catch_messages();
   check_no_report(missing_device);
@@ -233,6 +227,5 @@ int main(int argc, char **argv) {
   check_definition(argv[1], missing_device);
   check_second_report(argv[2]);
 
-  rmdir(scratch);
   return host_exit_code();
 }

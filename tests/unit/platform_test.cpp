@@ -290,20 +290,16 @@ TEST(System, LocalOffset) {
   };
   for (const Case& c : {Case{"UTC0", 0}, Case{"<-03>3", -3 * 3600}, Case{"<+0530>-5:30", 5 * 3600 + 1800}}) {
     SCOPED_TRACE(c.zone);
-    setenv("TZ", c.zone, 1);
+    test::SetEnvironment("TZ", c.zone);
     tzset();
     EXPECT_EQ(LocalOffset(1766426709), c.offset);
   }
   // Summer time counts at the moment asked about, not now.
-  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  test::SetEnvironment("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
   tzset();
   EXPECT_EQ(LocalOffset(1766426709), 3600) << "December";
   EXPECT_EQ(LocalOffset(1750000000), 7200) << "June";
-  if (saved) {
-    setenv("TZ", old.c_str(), 1);
-  } else {
-    unsetenv("TZ");
-  }
+  test::SetEnvironment("TZ", saved ? old.c_str() : nullptr);
   tzset();
 }
 
@@ -318,7 +314,9 @@ TEST(System, StatFile) {
   EXPECT_EQ(regular.error, "");
   EXPECT_EQ(regular.kind, FileKind::Regular);
   EXPECT_EQ(regular.size, 5u);
-  EXPECT_EQ(regular.modifiedNs, 1700000000123456789);
+  // To the file system's resolution: 1 ns here, 100 ns on Windows.
+  EXPECT_LE(regular.modifiedNs, 1700000000123456789);
+  EXPECT_GE(regular.modifiedNs, 1700000000123456700);
 
   const FileStatus dir = StatFile(fs::path(file).parent_path().string());
   EXPECT_EQ(dir.error, "");

@@ -1,13 +1,12 @@
 #include "test_support.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
 
 #include "definition/RepParser.h"
 #include "platform/messages.h"
+#include "platform/system.h"
 
 namespace virelo::test {
 
@@ -24,8 +23,20 @@ std::unique_ptr<runtime::TQRep> ReportFrom(const std::string& definition) {
   return report;
 }
 
+void SetEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value ? value : "");
+#else
+  if (value) {
+    setenv(name, value, 1);
+  } else {
+    unsetenv(name);
+  }
+#endif
+}
+
 std::string TempFile(const std::string& name, const std::string& contents) {
-  const auto dir = std::filesystem::temp_directory_path() / ("virelo-test-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("virelo-test-" + std::to_string(platform::ProcessId()));
   std::filesystem::create_directories(dir);
   const auto path = dir / name;
   std::ofstream(path, std::ios::binary) << contents;

@@ -24,6 +24,9 @@ class MessageCapture {
 // A new report read from definition text held in memory.
 std::unique_ptr<runtime::TQRep> ReportFrom(const std::string& definition);
 
+// Sets (or, with nullptr, removes) a variable of the process's environment.
+void SetEnvironment(const char* name, const char* value);
+
 // Writes text to a fresh temporary file and returns its path.
 std::string TempFile(const std::string& name, const std::string& contents);
 

@@ -1,0 +1,60 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <ctime>
+
+#include "platform/system.h"
+#include "platform/win32_text.h"
+
+namespace virelo::platform {
+namespace {
+
+// FILETIME counts 100 ns steps from 1601.
+constexpr std::int64_t kEpochDifference = 116444736000000000;
+
+std::int64_t NsSince1970(const FILETIME& ft) {
+  const std::int64_t ticks = (static_cast<std::int64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+  return (ticks - kEpochDifference) * 100;
+}
+
+}  // namespace
+
+int ProcessId() { return static_cast<int>(GetCurrentProcessId()); }
+
+std::tm UtcTime(std::int64_t seconds) {
+  const __time64_t t = seconds;
+  std::tm tm{};
+  _gmtime64_s(&tm, &t);
+  return tm;
+}
+
+std::int64_t LocalOffset(std::int64_t seconds) {
+  // The zone's rules at that moment, daylight saving included: the local
+  // calendar fields read back as if they were UTC.
+  const __time64_t t = seconds;
+  std::tm local{};
+  if (_localtime64_s(&local, &t) != 0) return 0;
+  return static_cast<std::int64_t>(_mkgmtime64(&local)) - seconds;
+}
+
+FileStatus StatFile(const std::string& path) {
+  FileStatus status;
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+    status.error = SystemMessage(GetLastError());
+    return status;
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+    status.kind = FileKind::Directory;
+  } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
+    status.kind = FileKind::Other;
+  } else {
+    status.kind = FileKind::Regular;
+  }
+  status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  status.modifiedNs = NsSince1970(data.ftLastWriteTime);
+  return status;
+}
+
+}  // namespace virelo::platform
