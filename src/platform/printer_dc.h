@@ -37,12 +37,4 @@ class PrinterDc {
   std::unique_ptr<State> state_;
 };
 
-// The paper a job asks the printer for, in the units DEVMODE takes.
-struct PaperRequest {
-  short size = 0;         // a DMPAPER_ code, or DMPAPER_USER
-  short orientation = 0;  // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
-  short widthTenthMm = 0, lengthTenthMm = 0;  // only with DMPAPER_USER
-};
-PaperRequest PaperFor(double widthPt, double lengthPt);
-
 }  // namespace virelo::platform

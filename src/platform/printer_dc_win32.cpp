@@ -49,6 +49,20 @@ short TenthMm(double points) {
   return static_cast<short>(std::clamp(v, 1.0, 32767.0));
 }
 
+// The paper a job asks the printer for, in the units DEVMODE takes.
+struct PaperRequest {
+  short size;         // a DMPAPER_ code, or DMPAPER_USER
+  short orientation;  // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
+  short widthTenthMm, lengthTenthMm;  // only with DMPAPER_USER
+};
+
+PaperRequest PaperFor(double widthPt, double lengthPt) {
+  const double w = widthPt / kPointsPerTenthMm, l = lengthPt / kPointsPerTenthMm;
+  if (const StandardPaper* p = StandardOf(w, l)) return {p->code, DMORIENT_PORTRAIT, 0, 0};
+  if (const StandardPaper* p = StandardOf(l, w)) return {p->code, DMORIENT_LANDSCAPE, 0, 0};
+  return {DMPAPER_USER, DMORIENT_PORTRAIT, TenthMm(widthPt), TenthMm(lengthPt)};
+}
+
 struct PrinterHandle {
   HANDLE h = nullptr;
   ~PrinterHandle() {
@@ -57,13 +71,6 @@ struct PrinterHandle {
 };
 
 }  // namespace
-
-PaperRequest PaperFor(double widthPt, double lengthPt) {
-  const double w = widthPt / kPointsPerTenthMm, l = lengthPt / kPointsPerTenthMm;
-  if (const StandardPaper* p = StandardOf(w, l)) return {p->code, DMORIENT_PORTRAIT, 0, 0};
-  if (const StandardPaper* p = StandardOf(l, w)) return {p->code, DMORIENT_LANDSCAPE, 0, 0};
-  return {DMPAPER_USER, DMORIENT_PORTRAIT, TenthMm(widthPt), TenthMm(lengthPt)};
-}
 
 struct PrinterDc::State {
   std::string printer;  // for the messages

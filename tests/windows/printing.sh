@@ -115,6 +115,13 @@ Página dos
 --- page ---"
   done
 
+  # asked for|what the device context has: a standard size, the same turned,
+  # one given in inches, and a size of the report's own
+  local sizes
+  for sizes in "210 297|210 x 297 mm" "297 210|297 x 210 mm" "215.9 279.4|216 x 279 mm" "80 200|80 x 200 mm"; do
+    expect "the paper for ${sizes%|*} mm" "$(win "$host" paper CAJA ${sizes%|*})" "${sizes#*|}"
+  done
+
   forget
   out=$(win "$host" abandon CAJA)
   expect "an unfinished document: what the host says" "$out" ""

@@ -5,12 +5,14 @@
 //   printing_host list               one line per printer: name|description|default
 //   printing_host job PRINTER PAPER  a document of two pages; PAPER is a4 or letter
 //   printing_host abandon PRINTER    a page drawn, the document never finished
+//   printing_host paper PRINTER W L  the paper the context has for W x L mm, in whole mm
 //   printing_host missing            a printer the system does not have
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -69,6 +71,15 @@ int Job(const std::string& printer, const std::string& paperName) {
   return 2;
 }
 
+int PaperSize(const std::string& printer, double widthMm, double lengthMm) {
+  PrinterDc job(printer, "paper", widthMm * 72 / 25.4, lengthMm * 72 / 25.4);
+  HDC dc = static_cast<HDC>(job.Dc());
+  const auto mm = [&](int what, int dpi) { return static_cast<int>(GetDeviceCaps(dc, what) * 25.4 / dpi + 0.5); };
+  std::printf("%d x %d mm\n", mm(PHYSICALWIDTH, GetDeviceCaps(dc, LOGPIXELSX)),
+              mm(PHYSICALHEIGHT, GetDeviceCaps(dc, LOGPIXELSY)));
+  return 0;
+}
+
 int Abandon(const std::string& printer) {
   PrinterDc job(printer, "abandoned", 595.28, 841.89);
   job.StartPage();
@@ -85,6 +96,7 @@ int main(int argc, char** argv) {
     if (mode == "list" && argc == 2) return List();
     if (mode == "job" && argc == 4) return Job(argv[2], argv[3]);
     if (mode == "abandon" && argc == 3) return Abandon(argv[2]);
+    if (mode == "paper" && argc == 5) return PaperSize(argv[2], std::atof(argv[3]), std::atof(argv[4]));
     if (mode == "missing" && argc == 2) {
       PrinterDc job("NADA", "nothing", 595.28, 841.89);
       std::printf("opened a job on a printer that does not exist\n");
@@ -94,6 +106,6 @@ int main(int argc, char** argv) {
     std::printf("%s\n", e.what());
     return 3;
   }
-  std::fprintf(stderr, "usage: %s list | job PRINTER a4|letter | abandon PRINTER | missing\n", argv[0]);
+  std::fprintf(stderr, "usage: %s list | job PRINTER a4|letter | abandon PRINTER | paper PRINTER W L | missing\n", argv[0]);
   return 2;
 }
