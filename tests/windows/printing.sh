@@ -35,6 +35,13 @@ expect() {  # expect WHAT GOT WANTED
   [ "$2" = "$3" ] || fail "$1: got \"$2\", expected \"$3\""
 }
 win() { "$wine_run" --prefix "$prefix" "$@" | tr -d '\r'; }
+# A host that checks for itself: its failures are ours.
+run_host() {
+  local status=0
+  "$wine_run" --prefix "$prefix" "$@" >"$CUPSD_DIR/host.out" || status=$?
+  tr -d '\r' <"$CUPSD_DIR/host.out"
+  [ "$status" -eq 0 ] || fail "$* exited with $status"
+}
 
 socket_uri="ipp://$(printf %s "$CUPS_SERVER" | sed 's,/,%2F,g')/"
 jobs_test=$CUPSD_DIR/jobs.test
@@ -52,7 +59,8 @@ cat >"$jobs_test" <<'TEST'
   STATUS successful-ok
 }
 TEST
-# The jobs newer than the last forget, one line each: printer|name|state|media.
+# The jobs newer than the last forget, oldest first, one line each:
+# printer|name|state|media.
 seen=0
 jobs_of() {
   ipptool -tv -d which="$1" "$socket_uri" "$jobs_test" 2>&1 | sed '$a\        -- separator --' | {
@@ -65,11 +73,11 @@ jobs_of() {
         *"job-state (enum) = "*) state=${line#*= } ;;
         *"job-id (integer) = "*) id=${line#*= } ;;
         *"-- separator --"*)
-          [ "$id" -gt "$seen" ] && echo "$printer|$name|$state|$media"
+          [ "$id" -gt "$seen" ] && echo "$id|$printer|$name|$state|$media"
           id=0 name= state= media= printer= ;;
       esac
     done
-  }
+  } | sort -n | cut -d'|' -f2-
 }
 # Waits (up to 10 s) until no new job is pending, then lists the finished ones.
 finished() {
@@ -86,7 +94,7 @@ forget() {
 }
 # The spooled file's text, its lines' blanks made one, "--- page ---" after each page.
 spooled_text() {
-  pdftotext "$CUPSD_DIR/out/$1.out" - 2>/dev/null | sed 's/\f/\n--- page ---\n/g' | sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep -v '^$'
+  pdftotext -layout "$CUPSD_DIR/out/$1.out" - 2>/dev/null | sed 's/\f/\n--- page ---\n/g' | sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep -v '^$'
 }
 page_size() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk -F': +' '/^Page size/ {print $2}' | sed 's/ (.*//'; }
 page_count() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
@@ -133,6 +141,30 @@ Página dos
     "ERROR: No se pudo imprimir en NADA: "?*) ;;
     *) fail "a printer that does not exist: got \"$out\"" ;;
   esac
+}
+
+# PrintRep through the DLL's exports, as a host calls them.
+suite_library() {
+  local host=$1 listado=$2 printer expected
+  run_host "$host" "$listado" list
+
+  forget
+  run_host "$host" "$listado" print
+  expect "the jobs: printer, name (UTF-8 from either encoding), paper" "$(finished)" \
+"Zebra_Etiquetas|Listado de prueba|completed|A4
+OFICINA_HP|Café del día|completed|A4
+CAJA|Caja Ñandú|completed|A4"
+  expected=$(win "$host" "$listado" expected)
+  for printer in Zebra_Etiquetas OFICINA_HP CAJA; do
+    expect "the report printed on $printer" "$(spooled_text $printer)" "$expected"
+    expect "the paper on $printer" "$(page_size $printer)" "595 x 842 pts"
+  done
+
+  # Last: a process without the server takes the printers out of the prefix.
+  local server=$CUPS_SERVER
+  export CUPS_SERVER=/nonexistent/virelo-test/cups.sock
+  run_host "$host" "$listado" none
+  export CUPS_SERVER=$server
 }
 
 suite_$suite "$@"
