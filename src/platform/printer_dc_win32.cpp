@@ -11,7 +11,7 @@
 
 #include "platform/errors.h"
 #include "platform/printer_dc.h"
-#include "platform/wide_text.h"
+#include "platform/win32_text.h"
 #include "texts/texts.h"
 
 namespace virelo::platform {
@@ -81,9 +81,8 @@ struct PrinterDc::State {
   int dpiX = 0, dpiY = 0;
 
   [[noreturn]] void Fail(DWORD code) const {
-    std::string reason = code ? SystemReason(code) : std::string();
-    if (reason.empty()) reason = texts::kPrintSystemSilent;
-    throw PlatformError(texts::CannotPrint(printer, reason));
+    // Some calls fail without saying why.
+    throw PlatformError(texts::CannotPrint(printer, code ? SystemMessage(code) : std::string(texts::kPrintSystemSilent)));
   }
 
   ~State() {
@@ -96,7 +95,7 @@ PrinterDc::PrinterDc(const std::string& printer, const std::string& title, doubl
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.printer = printer;
-  std::wstring name = Widen(printer);
+  std::wstring name = WideFromHost(printer);
 
   // The printer's own settings with the paper put in, as its driver accepts them.
   PrinterHandle handle;
@@ -135,7 +134,7 @@ PrinterDc::PrinterDc(const std::string& printer, const std::string& title, doubl
   s.originX = -GetDeviceCaps(s.dc, PHYSICALOFFSETX);
   s.originY = -GetDeviceCaps(s.dc, PHYSICALOFFSETY) * static_cast<double>(s.dpiX) / s.dpiY;
 
-  std::wstring document = Widen(title);
+  std::wstring document = WideFromHost(title);
   DOCINFOW info{};
   info.cbSize = sizeof info;
   info.lpszDocName = document.c_str();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/printers.h"
-#include "platform/wide_text.h"
+#include "platform/win32_text.h"
 
 namespace virelo::platform {
 namespace {
@@ -50,7 +50,7 @@ PrinterList QueryPrinters() {
     if (!defaultName.empty() && _wcsicmp(p.pPrinterName, defaultName.c_str()) == 0) {
       list.defaultIndex = static_cast<int>(list.printers.size());
     }
-    list.printers.push_back({Narrow(p.pPrinterName), p.pComment ? Narrow(p.pComment) : std::string()});
+    list.printers.push_back({Utf8FromWide(p.pPrinterName), p.pComment ? Utf8FromWide(p.pComment) : std::string()});
   }
   return list;
 }
