@@ -96,6 +96,11 @@ forget() {
 spooled_text() {
   pdftotext -layout "$CUPSD_DIR/out/$1.out" - 2>/dev/null | sed 's/\f/\n--- page ---\n/g' | sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep -v '^$'
 }
+# Where a word first lies on page 1 of the spooled file: "xMin yMin" in points from the top left.
+word_at() {
+  pdftotext -bbox -f 1 -l 1 "$CUPSD_DIR/out/$1.out" - 2>/dev/null |
+    awk -v w="$2" -F'"' '$0 ~ ">" w "</word>" {printf "%.0f %.0f\n", $2, $4; exit}'
+}
 page_size() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk -F': +' '/^Page size/ {print $2}' | sed 's/ (.*//'; }
 page_count() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
 
@@ -159,6 +164,12 @@ CAJA|Caja Ñandú|completed|A4"
     expect "the report printed on $printer" "$(spooled_text $printer)" "$expected"
     expect "the paper on $printer" "$(page_size $printer)" "595 x 842 pts"
   done
+  # Page points land on the paper's: the left margin is 10 mm (28 pt), the
+  # text field 40 mm in from it (142 pt); the first record's band starts
+  # 30 mm (85 pt) down, its text a little lower.
+  expect "the header's place" "$(word_at CAJA CABECERA | cut -d' ' -f1)" "28"
+  expect "the first record's place" "$(word_at CAJA R01)" "28 87"
+  expect "the text field's place" "$(word_at CAJA Café | cut -d' ' -f1)" "142"
 
   # Last: a process without the server takes the printers out of the prefix.
   local server=$CUPS_SERVER
