@@ -171,6 +171,12 @@ CAJA|Caja Ñandú|completed|A4"
   expect "the first record's place" "$(word_at CAJA R01)" "28 87"
   expect "the text field's place" "$(word_at CAJA Café | cut -d' ' -f1)" "142"
 
+  # The job is open when the layout finds no room: it is abandoned.
+  forget
+  run_host "$host" "$listado" noroom
+  sleep 1
+  expect "a failed pass prints nothing" "$(finished)" ""
+
   # Last: a process without the server takes the printers out of the prefix.
   local server=$CUPS_SERVER
   export CUPS_SERVER=/nonexistent/virelo-test/cups.sock

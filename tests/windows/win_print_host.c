@@ -7,6 +7,7 @@
  *   win_print_host LISTADO.rep list      the printer list as the library describes it
  *   win_print_host LISTADO.rep print     three reports, one on each printer
  *   win_print_host LISTADO.rep expected  the text each printed report must hold
+ *   win_print_host LISTADO.rep noroom    a pass that fails once the job is open
  *   win_print_host LISTADO.rep none      no print server: the refusal
  */
 #include "host_check.h"
@@ -61,6 +62,27 @@ static void check_print(const char *listado) {
   }
 }
 
+static void check_no_room(void) {
+  static const char kFile[] = "win_print_noroom.rep";
+  FILE *f = fopen(kFile, "w");
+  host_scene = "margins that leave no room";
+  if (!f) {
+    CHECK(0, "a definition file can be written");
+    return;
+  }
+  fputs("MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 110 10 110 10\n"
+        "BANDA FILA DETALLE\n  ALTO 6\n  CAMPO TEXTO MARGEN 0 0 ANCHO 30 ALTO 6\n",
+        f);
+  fclose(f);
+  host_forget_messages();
+  InitReport(kFile, "Sin sitio");
+  AgrItem(FindBand("FILA"), FindItem(FindBand("FILA"), "TEXTO"), "nada");
+  PrintRep();
+  CHECK_MESSAGES(1, "one message");
+  if (host_message_count == 1) CHECK_STR(host_messages[0], "The page margins leave no room to print", "the message");
+  remove(kFile);
+}
+
 static void check_no_server(const char *listado) {
   host_scene = "no print server";
   host_forget_messages();
@@ -81,10 +103,12 @@ int main(int argc, char **argv) {
   } else if (strcmp(mode, "expected") == 0) {
     fputs(expected_report(), stdout);
     return 0;
+  } else if (strcmp(mode, "noroom") == 0) {
+    check_no_room();
   } else if (strcmp(mode, "none") == 0) {
     check_no_server(argv[1]);
   } else {
-    fprintf(stderr, "usage: %s LISTADO.rep list | print | expected | none\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep list | print | expected | noroom | none\n", argv[0]);
     return 2;
   }
   return host_exit_code();
