@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "engine/graphics_painter.h"
@@ -97,10 +98,10 @@ const std::string& PrinterFor(const TQuickRep& report) {
 
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {
   render::TextEngine text;
-  std::optional<render::PngCanvas> canvas;
+  std::unique_ptr<render::Canvas> canvas;
   return Output(report, text,
                 [&]() -> render::Canvas& {
-                  canvas.emplace(pattern, dpi, text);
+                  canvas = render::MakePngCanvas(pattern, dpi, text);
                   if (!canvas->Ok()) throw platform::InOutError(canvas->Error());
                   return *canvas;
                 },
