@@ -158,7 +158,8 @@ suite_library() {
   expect "the jobs: printer, name (UTF-8 from either encoding), paper" "$(finished)" \
 "Zebra_Etiquetas|Listado de prueba|completed|A4
 OFICINA_HP|Café del día|completed|A4
-CAJA|Caja Ñandú|completed|A4"
+CAJA|Caja Ñandú|completed|A4
+Zebra_Etiquetas|Virelo|completed|A4"
   expected=$(win "$host" "$listado" expected)
   for printer in Zebra_Etiquetas OFICINA_HP CAJA; do
     expect "the report printed on $printer" "$(spooled_text $printer)" "$expected"
