@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
-#include "platform/print_job.h"
 #include "platform/system.h"
 #include "render/canvas_pdf.h"
 #include "render/canvas_png.h"
@@ -89,39 +88,12 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
   return pages;
 }
 
-void Print(TQuickRep& report) {
-  std::optional<platform::PrintJob> job;
-  std::optional<render::PdfCanvas> canvas;
-  std::string name;
-  std::string target;  // known once the printer is chosen, which Output reads only after open
-  render::TextEngine text;
-  const auto open = [&]() -> render::Canvas& {
-    const TQRPrinter& printer = TQRPrinter::Shared();
-    if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));
-    int index = report.PrinterSettings().PrinterIndex;
-    if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
-    name = printer.Printers()[static_cast<std::size_t>(index)].name;
-    target = texts::PrintJobFor(name);
-
-    const std::string title = platform::ToUtf8(report.ReportTitle());
-    const render::Rect paper = PageLayout::PaperOf(report);
-    job.emplace(name, title.empty() ? std::string(texts::kDefaultJobName) : title, paper.w, paper.h);
-    render::PdfInfo info;
-    info.title = title;
-    info.epoch = platform::SourceDateEpoch();
-    // The document streams into the job page by page.
-    canvas.emplace([&job](const unsigned char* data, unsigned int length) { return job->Write(data, length); },
-                   paper.w, paper.h, info, text);
-    if (!canvas->Ok()) throw platform::PlatformError(texts::CannotPrint(name, canvas->Error()));
-    return *canvas;
-  };
-  try {
-    if (Output(report, text, open, target) < 0) return;
-  } catch (const platform::InOutError&) {
-    if (job && !job->Error().empty()) throw platform::PlatformError(texts::CannotPrint(name, job->Error()));
-    throw;
-  }
-  job->Finish();
+const std::string& PrinterFor(const TQuickRep& report) {
+  const TQRPrinter& printer = TQRPrinter::Shared();
+  if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));
+  int index = report.PrinterSettings().PrinterIndex;
+  if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
+  return printer.Printers()[static_cast<std::size_t>(index)].name;
 }
 
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {

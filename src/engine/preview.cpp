@@ -52,8 +52,8 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
   void Print() noexcept override {
     Safely([&] { engine::Print(report_); });
   }
-  void SaveAs(const char* utf8Path) noexcept override {
-    Safely([&] { ExportPdf(report_, utf8Path ? utf8Path : ""); });
+  void SaveAs(const char* path) noexcept override {
+    Safely([&] { ExportPdf(report_, path ? path : ""); });
   }
 
  private:

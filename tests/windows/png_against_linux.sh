@@ -5,7 +5,7 @@
 #   exit 77 when there is no Linux build to compare with
 set -u
 linux=$1 wine_run=$2 prefix=$3 windows=$4 compare=$5 source=$6 out=$7
-[ -x "$linux" ] || { echo "SKIP: no Linux build's virelo at $linux (set VIRELO_LINUX_CLI)"; exit 77; }
+[ -x "$linux" ] || { echo "SKIP: no Linux build's virelo at $linux (set VIRELO_LINUX_BUILD)"; exit 77; }
 rm -rf "$out" && mkdir -p "$out/linux" "$out/windows"
 dpi=200
 failures=0
