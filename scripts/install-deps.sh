@@ -10,7 +10,7 @@ packages=(
   libgtk-3-dev libcairo2-dev libharfbuzz-dev libfontconfig-dev
   fonts-liberation2 fonts-dejavu-core adwaita-icon-theme
   libcli11-dev nlohmann-json3-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox xdotool
   libpoppler-cpp-dev poppler-utils qpdf ghostscript
   libdeflate-dev zlib1g-dev
   python3-reportlab time
@@ -18,6 +18,7 @@ packages=(
   libemf-dev imagemagick zbar-tools
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386
+  libcups2:i386 cups-filters cups-ipp-utils
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

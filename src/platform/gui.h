@@ -5,7 +5,8 @@
 
 namespace virelo::platform::gui {
 
-// Initialises the toolkit on first call; false when no display can be opened.
+// Whether windows can be shown: false when no display can be opened (the
+// toolkit is initialised on the first call where it is a module).
 bool Available();
 
 // Shows a modal message dialog; false (nothing shown) without a display.
@@ -18,16 +19,21 @@ class PreviewDocument {
   virtual ~PreviewDocument() = default;
   virtual int PageCount() noexcept = 0;
   virtual void PageSize(int page, double& width, double& height) noexcept = 0;
-  // Draws the page onto the window's drawing context (a cairo_t on this
-  // system) with its top-left corner at (x, y), scale device units per point.
+  // Draws the page onto the window's drawing context (a cairo_t on Linux, an
+  // HDC on Windows) with its top-left corner at (x, y), scale device units
+  // per point.
   virtual void Paint(int page, void* context, double x, double y, double scale) noexcept = 0;
   virtual void Print() noexcept = 0;
-  virtual void SaveAs(const char* utf8Path) noexcept = 0;
+  // path is in the encoding the system's narrow file functions take: UTF-8
+  // on Linux, the ANSI code page on Windows.
+  virtual void SaveAs(const char* path) noexcept = 0;
 };
 
 // Shows the document in a maximised window captioned with the title and
-// returns when the window is closed; the thread's events are dispatched
-// meanwhile. False, at once, without a display.
+// returns when the window is closed (on Windows also when the thread is
+// asked to quit: the request is passed on); the thread's events are
+// dispatched meanwhile.
+// False, at once, without a display.
 bool ShowPreview(const std::string& utf8Title, PreviewDocument& document);
 
 }  // namespace virelo::platform::gui

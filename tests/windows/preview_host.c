@@ -1,0 +1,269 @@
+/*
+ * The preview window and the message box on Windows, as a user meets them.
+ * preview.sh drives this host from outside with real key presses and clicks
+ * and looks at the screen; the host checks from inside, in a timer that runs
+ * in the window's own message loop, and says on standard output what it saw:
+ *
+ *   page N               the page entry shows N (the label was checked against it)
+ *   button NAME X Y      where the button is on the screen
+ *   returned             PreviewRep came back after the window closed
+ *   save dialog          the save dialog is up, its suggested name checked
+ *   box                  a message box is up, its text checked
+ *   done                 the end; the exit status tells whether every check held
+ *
+ *   preview_host LISTADO.rep window      with a display and a window manager
+ *   preview_host LISTADO.rep nodisplay   without a display
+ */
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#include <commdlg.h>
+
+#include "host_check.h"
+
+static const char *g_listado;
+static const char kTitle[] = "Listado de prueba";
+static const char kNoDisplay[] = "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
+/* A band name in the ANSI code page; the box shows it as the user typed it. */
+static const char kDuplicateBand[] = "ERROR: El nombre de la banda CAF\xc3\x89 esta en uso!";
+
+static void say(const char *line) {
+  printf("%s\n", line);
+  fflush(stdout);
+}
+
+static double now_seconds(void) { return GetTickCount() / 1000.0; }
+
+/* UTF-8 of a window's text. */
+static const char *text_of(HWND window, char *out, int size) {
+  wchar_t wide[512];
+  out[0] = '\0';
+  if (!window) return out;
+  GetWindowTextW(window, wide, 512);
+  WideCharToMultiByte(CP_UTF8, 0, wide, -1, out, size, NULL, NULL);
+  return out;
+}
+
+static HWND preview_window(void) { return FindWindowW(L"VireloPreview", NULL); }
+
+static void store_records(void) {
+  const int band = FindBand("FILA");
+  const int code = FindItem(band, "CODIGO"), text = FindItem(band, "TEXTO");
+  char value[64];
+  int i;
+  CHECK(band >= 0 && code >= 0 && text >= 0, "listado.rep has band FILA with CODIGO and TEXTO");
+  for (i = 0; i < 12; ++i) {
+    snprintf(value, sizeof value, "R%02d", i + 1);
+    AgrItem(band, code, value);
+    snprintf(value, sizeof value, "Caf\xc3\xa9 n\xc3\xbamero %d", i + 1);
+    AgrItem(band, text, value);
+  }
+}
+
+/* A definition whose second band takes the first one's name, in the ANSI code page. */
+static const char *duplicate_band_definition(void) {
+  static char path[MAX_PATH];
+  char folder[MAX_PATH];
+  FILE *f;
+  GetTempPathA(sizeof folder, folder);
+  snprintf(path, sizeof path, "%svirelo-duplicate-%lu.rep", folder, GetCurrentProcessId());
+  f = fopen(path, "wb");
+  if (!f) {
+    host_fail(__FILE__, __LINE__, "cannot write", path);
+    return path;
+  }
+  fputs("BANDA CAF\xc9 DETALLE\n  ALTO 10\nBANDA CAF\xc9 DETALLE\n  ALTO 10\n", f);
+  fclose(f);
+  return path;
+}
+
+/* --- the open preview, watched from its message loop ------------------------- */
+
+typedef struct {
+  int seen;       /* the window was found */
+  char entry[32]; /* the page entry's text last reported */
+  int quit;       /* ask the thread to quit once the window is seen */
+  int save_dialog; /* the save dialog was seen */
+} watch_state;
+
+static watch_state g_watch;
+
+/* Where a button is on the screen, found by its caption, for the driver to click. */
+static void report_button(HWND window, const wchar_t *caption, const char *name) {
+  HWND button = FindWindowExW(window, NULL, L"Button", caption);
+  RECT r;
+  char line[96];
+  if (!button || !GetWindowRect(button, &r)) {
+    host_fail(__FILE__, __LINE__, "no such button", name);
+    return;
+  }
+  snprintf(line, sizeof line, "button %s %ld %ld", name, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  say(line);
+}
+
+static void first_sight(HWND window) {
+  char text[256], described[64];
+  CHECK_STR(text_of(window, text, sizeof text), kTitle, "the window's title");
+  CHECK(IsZoomed(window), "the window is maximised");
+  CHECK(IsWindowVisible(window), "the window is visible");
+
+  host_scene = "InitReport during the preview";
+  host_forget_messages();
+  InitReport(g_listado, "Otro informe");
+  CHECK_MESSAGES(1, "InitReport is refused");
+  if (host_message_count == 1) CHECK(strncmp(host_messages[0], "ERROR:", 6) == 0, "with an error message");
+  CHECK_STR(host_json_string(host_json_find(host_describe(), 1, "title"), described, sizeof described), kTitle,
+            "the report stays");
+  CHECK(preview_window() == window, "the window stays");
+  host_scene = "window";
+
+  report_button(window, L"Imprimir", "print");
+  report_button(window, L"Guardar como PDF", "save");
+}
+
+static void CALLBACK watch(HWND unused, UINT message, UINT_PTR id, DWORD time) {
+  HWND window = preview_window(), entry, label;
+  char text[300], expected[64], line[96];
+  (void)unused, (void)message, (void)id, (void)time;
+  if (!window) return;
+  /* The save dialog runs its own loop, which runs this timer too. */
+  if (!g_watch.save_dialog) {
+    HWND dialog = FindWindowW(L"#32770", L"Guardar como PDF");
+    if (dialog) {
+      wchar_t name[MAX_PATH] = L"";
+      g_watch.save_dialog = 1;
+      SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, (LPARAM)name);
+      WideCharToMultiByte(CP_UTF8, 0, name, -1, text, sizeof text, NULL, NULL);
+      CHECK_STR(text, "Listado de prueba.pdf", "the name the save dialog suggests");
+      CHECK(GetWindow(dialog, GW_OWNER) == window, "the save dialog belongs to the preview");
+      say("save dialog");
+    }
+  }
+  if (!g_watch.seen) {
+    g_watch.seen = 1;
+    if (g_watch.quit) {
+      PostQuitMessage(7);
+      return;
+    }
+    first_sight(window);
+  }
+  entry = FindWindowExW(window, NULL, L"Edit", NULL);
+  label = FindWindowExW(window, NULL, L"Static", NULL);
+  CHECK(entry && label, "the window has a page entry and a page label");
+  text_of(entry, text, sizeof text);
+  if (strcmp(text, g_watch.entry) == 0) return;
+  snprintf(g_watch.entry, sizeof g_watch.entry, "%s", text);
+  snprintf(expected, sizeof expected, "P\xc3\xa1gina %s de 3", text);
+  CHECK_STR(text_of(label, line, sizeof line), expected, "the label names the page the entry shows");
+  snprintf(line, sizeof line, "page %s", text);
+  say(line);
+}
+
+static void preview(int quit) {
+  UINT_PTR timer;
+  memset(&g_watch, 0, sizeof g_watch);
+  g_watch.quit = quit;
+  timer = SetTimer(NULL, 0, 50, watch);
+  CHECK(timer != 0, "a timer for the checks");
+  PreviewRep();
+  KillTimer(NULL, timer);
+  CHECK(g_watch.seen, "a preview window was open");
+  CHECK(preview_window() == NULL, "no preview window left");
+}
+
+static void check_window(void) {
+  MSG msg;
+  host_scene = "window";
+  host_catch_messages();
+  InitReport(g_listado, NULL);
+  store_records();
+  preview(0);
+  say("returned");
+
+  /* Closed by the driver; InitReport works again. */
+  host_scene = "after the preview";
+  host_forget_messages();
+  InitReport(g_listado, NULL);
+  CHECK_MESSAGES(0, "InitReport works again once the preview is closed");
+  store_records();
+
+  /* A quit request ends the preview and reaches the host's own loop. */
+  host_scene = "quit";
+  preview(1);
+  CHECK(PeekMessageW(&msg, NULL, WM_QUIT, WM_QUIT, PM_REMOVE), "the quit request is passed on");
+  CHECK_INT(msg.message == WM_QUIT ? (long)msg.wParam : -1, 7, "with its exit code");
+  say("quit passed on");
+}
+
+/* --- the message box ----------------------------------------------------------- */
+
+static int g_box_seen;
+
+static void CALLBACK watch_box(HWND unused, UINT message, UINT_PTR id, DWORD time) {
+  HWND box = FindWindowW(L"#32770", L"Virelo");
+  char text[512];
+  (void)unused, (void)message, (void)id, (void)time;
+  if (!box || g_box_seen) return;
+  g_box_seen = 1;
+  CHECK_STR(text_of(GetDlgItem(box, 0xFFFF), text, sizeof text), kDuplicateBand, "the box's text");
+  say("box");
+}
+
+static void check_message_box(void) {
+  const char *definition = duplicate_band_definition();
+  UINT_PTR timer;
+  host_scene = "message box";
+  VireloSetMessageSink(NULL, NULL);
+  timer = SetTimer(NULL, 0, 50, watch_box);
+  InitReport(definition, NULL);
+  KillTimer(NULL, timer);
+  CHECK(g_box_seen, "a message box was shown");
+  CHECK(FindWindowW(L"#32770", L"Virelo") == NULL, "it is gone once answered");
+  remove(definition);
+}
+
+/* --- no display ------------------------------------------------------------- */
+
+static void check_no_display(void) {
+  const char *definition = duplicate_band_definition();
+  double started;
+
+  host_scene = "no display";
+  host_catch_messages();
+  InitReport(g_listado, NULL);
+  store_records();
+  host_forget_messages();
+  started = now_seconds();
+  PreviewRep();
+  CHECK(now_seconds() - started < 2.0, "PreviewRep returns at once");
+  CHECK_ONE_MESSAGE(kNoDisplay, "the message");
+
+  /* No sink: the text goes to standard error, where the driver looks for it. */
+  host_scene = "a message box without a display";
+  VireloSetMessageSink(NULL, NULL);
+  started = now_seconds();
+  InitReport(definition, NULL);
+  CHECK(now_seconds() - started < 2.0, "InitReport returns at once");
+  remove(definition);
+}
+
+int main(int argc, char **argv) {
+  const char *mode = argc == 3 ? argv[2] : "";
+  int code;
+  if (argc != 3) {
+    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay\n", argv[0]);
+    return 2;
+  }
+  g_listado = argv[1];
+  if (strcmp(mode, "window") == 0) {
+    check_window();
+    check_message_box();
+  } else if (strcmp(mode, "nodisplay") == 0) {
+    check_no_display();
+  } else {
+    fprintf(stderr, "unknown mode %s\n", mode);
+    return 2;
+  }
+  code = host_exit_code();
+  say("done");
+  return code;
+}
