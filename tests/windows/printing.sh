@@ -96,6 +96,11 @@ forget() {
 spooled_text() {
   pdftotext -layout "$CUPSD_DIR/out/$1.out" - 2>/dev/null | sed 's/\f/\n--- page ---\n/g' | sed 's/[[:space:]]\+/ /g; s/^ //; s/ $//' | grep -v '^$'
 }
+# Where a word first lies on page 1 of the spooled file: "xMin yMin" in points from the top left.
+word_at() {
+  pdftotext -bbox -f 1 -l 1 "$CUPSD_DIR/out/$1.out" - 2>/dev/null |
+    awk -v w="$2" -F'"' '$0 ~ ">" w "</word>" {printf "%.0f %.0f\n", $2, $4; exit}'
+}
 page_size() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk -F': +' '/^Page size/ {print $2}' | sed 's/ (.*//'; }
 page_count() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
 
@@ -153,12 +158,25 @@ suite_library() {
   expect "the jobs: printer, name (UTF-8 from either encoding), paper" "$(finished)" \
 "Zebra_Etiquetas|Listado de prueba|completed|A4
 OFICINA_HP|Café del día|completed|A4
-CAJA|Caja Ñandú|completed|A4"
+CAJA|Caja Ñandú|completed|A4
+Zebra_Etiquetas|Virelo|completed|A4"
   expected=$(win "$host" "$listado" expected)
   for printer in Zebra_Etiquetas OFICINA_HP CAJA; do
     expect "the report printed on $printer" "$(spooled_text $printer)" "$expected"
     expect "the paper on $printer" "$(page_size $printer)" "595 x 842 pts"
   done
+  # Page points land on the paper's: the left margin is 10 mm (28 pt), the
+  # text field 40 mm in from it (142 pt); the first record's band starts
+  # 30 mm (85 pt) down, its text a little lower.
+  expect "the header's place" "$(word_at CAJA CABECERA | cut -d' ' -f1)" "28"
+  expect "the first record's place" "$(word_at CAJA R01)" "28 87"
+  expect "the text field's place" "$(word_at CAJA Café | cut -d' ' -f1)" "142"
+
+  # The job is open when the layout finds no room: it is abandoned.
+  forget
+  run_host "$host" "$listado" noroom
+  sleep 1
+  expect "a failed pass prints nothing" "$(finished)" ""
 
   # Last: a process without the server takes the printers out of the prefix.
   local server=$CUPS_SERVER
