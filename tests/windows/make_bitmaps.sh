@@ -18,6 +18,7 @@ ramp=(-size 37x21 gradient:red-blue -fill white -draw "rectangle 0,0 8,8")
 "$convert" "${ramp[@]}" -type TrueColor BMP3:"$out/rgb24.bmp"
 "$convert" "${ramp[@]}" -type TrueColor -define bmp:subtype=RGB565 BMP:"$out/rgb565.bmp"
 "$convert" "${ramp[@]}" -type TrueColor BMP2:"$out/core24.bmp"
+"$convert" "${ramp[@]}" -type Palette -colors 200 BMP2:"$out/core8.bmp"  # colour table of three-byte entries
 "$convert" "${ramp[@]}" -type TrueColorAlpha -channel A -fx "i<18 ? 1 : 0.5" BMP:"$out/rgba32.bmp"
 # Icons: two sizes (the larger is the picture), a mask, an alpha channel.
 "$convert" -size 16x16 xc:red "(" "${scene[@]}" -resize 48x48! ")" ICO:"$out/two.ico"

@@ -19,9 +19,12 @@ export SOURCE_DATE_EPOCH=1700000000
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 args_for() { local a; for a in "${@:2}"; do [ "$a" = @PDF@ ] && echo "$out/$1.pdf" || echo "$a"; done; }
+# The Windows side gets absolute paths as Windows writes them (wine's Z: is
+# the Linux root): a Windows command line takes "/word" for an option.
+windows_path() { local a; while read -r a; do [ "${a#/}" != "$a" ] && echo "Z:${a//\//\\}" || echo "$a"; done; }
 
 mapfile -t linux_args < <(args_for linux "$@")
-mapfile -t windows_args < <(args_for windows "$@")
+mapfile -t windows_args < <(args_for windows "$@" | windows_path)
 "$linux" "${linux_args[@]}" >"$out/linux.out" 2>&1 || { cat "$out/linux.out"; echo "FAIL: $linux exited with an error"; exit 1; }
 bash "$here/../../scripts/wine-run.sh" --prefix "$prefix" "$windows" "${windows_args[@]}" >"$out/windows.out" 2>&1 ||
   { cat "$out/windows.out"; echo "FAIL: $windows exited with an error"; exit 1; }
