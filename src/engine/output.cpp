@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "engine/graphics_painter.h"
@@ -10,7 +11,6 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
-#include "platform/print_job.h"
 #include "platform/system.h"
 #include "render/canvas_pdf.h"
 #include "render/canvas_png.h"
@@ -88,47 +88,20 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
   return pages;
 }
 
-void Print(TQuickRep& report) {
-  std::optional<platform::PrintJob> job;
-  std::optional<render::PdfCanvas> canvas;
-  std::string name;
-  std::string target;  // known once the printer is chosen, which Output reads only after open
-  render::TextEngine text;
-  const auto open = [&]() -> render::Canvas& {
-    const TQRPrinter& printer = TQRPrinter::Shared();
-    if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));
-    int index = report.PrinterSettings().PrinterIndex;
-    if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
-    name = printer.Printers()[static_cast<std::size_t>(index)].name;
-    target = texts::PrintJobFor(name);
-
-    const std::string title = platform::ToUtf8(report.ReportTitle());
-    const render::Rect paper = PageLayout::PaperOf(report);
-    job.emplace(name, title.empty() ? std::string(texts::kDefaultJobName) : title, paper.w, paper.h);
-    render::PdfInfo info;
-    info.title = title;
-    info.epoch = platform::SourceDateEpoch();
-    // The document streams into the job page by page.
-    canvas.emplace([&job](const unsigned char* data, unsigned int length) { return job->Write(data, length); },
-                   paper.w, paper.h, info, text);
-    if (!canvas->Ok()) throw platform::PlatformError(texts::CannotPrint(name, canvas->Error()));
-    return *canvas;
-  };
-  try {
-    if (Output(report, text, open, target) < 0) return;
-  } catch (const platform::InOutError&) {
-    if (job && !job->Error().empty()) throw platform::PlatformError(texts::CannotPrint(name, job->Error()));
-    throw;
-  }
-  job->Finish();
+const std::string& PrinterFor(const TQuickRep& report) {
+  const TQRPrinter& printer = TQRPrinter::Shared();
+  if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));
+  int index = report.PrinterSettings().PrinterIndex;
+  if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
+  return printer.Printers()[static_cast<std::size_t>(index)].name;
 }
 
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {
   render::TextEngine text;
-  std::optional<render::PngCanvas> canvas;
+  std::unique_ptr<render::Canvas> canvas;
   return Output(report, text,
                 [&]() -> render::Canvas& {
-                  canvas.emplace(pattern, dpi, text);
+                  canvas = render::MakePngCanvas(pattern, dpi, text);
                   if (!canvas->Ok()) throw platform::InOutError(canvas->Error());
                   return *canvas;
                 },

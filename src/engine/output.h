@@ -29,10 +29,17 @@ int Output(TQuickRep& report, render::TextEngine& text, const std::function<rend
 int ExportPdf(TQuickRep& report, const std::string& path);
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi);
 
+// The name of the printer a print of the report goes to: its settings' choice,
+// the system's default for -1 or an index outside the list. Throws the
+// library's "no printer" error when the system has none.
+const std::string& PrinterFor(const TQuickRep& report);
+
 // Prints one pass on the printer the report's settings name (-1 or an index
 // outside the list: the system's default printer), under the report's title
 // as the job's name; returns when the job has been handed over. A pass
-// already running makes it do nothing.
+// already running makes it do nothing. One file per system: the job is a
+// stream of PDF (print_pdf_stream.cpp) or a printer's device context
+// (print_gdi.cpp).
 void Print(TQuickRep& report);
 
 }  // namespace virelo::engine

@@ -45,7 +45,7 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
   void Paint(int page, void* context, double x, double y, double scale) noexcept override {
     // No message box from inside a draw: a page that cannot be drawn stays blank.
     try {
-      if (const render::DisplayPage* p = At(page)) canvas_.Paint(static_cast<cairo_t*>(context), *p, x, y, scale);
+      if (const render::DisplayPage* p = At(page)) canvas_.Paint(context, *p, x, y, scale);
     } catch (...) {
     }
   }

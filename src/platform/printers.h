@@ -6,6 +6,7 @@
 
 namespace virelo::platform {
 
+// Names come in UTF-8 on every system; patterns match their bytes.
 struct PrinterInfo {
   std::string name;         // queue name, what patterns match first
   std::string description;  // the name people see (may be empty)

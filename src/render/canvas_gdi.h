@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "render/canvas.h"
 
@@ -18,7 +19,8 @@ class GdiCanvas : public Canvas {
   ~GdiCanvas() override;
 
   // Where a page's point (0, 0) lands in device units, and how many device
-  // units one point is; taken at the next BeginPage.
+  // units one point is; taken at the next BeginPage. Nothing is drawn
+  // outside the page.
   void SetTransform(double x, double y, double scale);
 
   void BeginPage(const DisplayPage& page) override;
@@ -38,5 +40,8 @@ class GdiCanvas : public Canvas {
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// The system's reason for the call that failed last, in UTF-8.
+std::string LastSystemError();
 
 }  // namespace virelo::render

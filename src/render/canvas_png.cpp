@@ -1,71 +1,59 @@
+// PNG pages drawn with cairo.
+#include <cairo.h>
+
+#include "render/canvas_cairo.h"
 #include "render/canvas_png.h"
 #include "texts/texts.h"
 
-#include <cairo.h>
-
-#include <cmath>
-
 namespace virelo::render {
+namespace {
 
-PngCanvas::PngCanvas(const std::string& pattern, double dpi, TextEngine& text)
-    : CairoCanvas(text), pattern_(pattern), dpi_(dpi) {
-  if (!ValidPattern(pattern)) SetError(texts::PngPatternWithoutPage(pattern));
-  if (!(dpi >= 1 && dpi <= 2400)) SetError(std::string(texts::kPngResolution));
-}
-
-PngCanvas::~PngCanvas() {
-  if (cr_) cairo_destroy(cr_);
-  if (surface_) cairo_surface_destroy(surface_);
-}
-
-bool PngCanvas::ValidPattern(const std::string& pattern) {
-  int pages = 0;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != '%') continue;
-    if (i + 1 >= pattern.size()) return false;
-    if (pattern[i + 1] == 'd') {
-      ++pages;
-    } else if (pattern[i + 1] != '%') {
-      return false;
-    }
-    ++i;
+class CairoPngCanvas final : public CairoCanvas {
+ public:
+  CairoPngCanvas(const std::string& pattern, double dpi, TextEngine& text)
+      : CairoCanvas(text), pattern_(pattern), dpi_(dpi) {
+    if (const std::string error = PngSettingsError(pattern, dpi); !error.empty()) SetError(error);
   }
-  return pages == 1;
-}
+  ~CairoPngCanvas() override { Close(); }
 
-std::string PngCanvas::PathFor(const std::string& pattern, int page) {
-  std::string path;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      path += pattern[i + 1] == 'd' ? std::to_string(page) : "%";
-      ++i;
-    } else {
-      path += pattern[i];
-    }
+  void BeginPage(const DisplayPage& page) override {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PngPixels(page.width, dpi_), PngPixels(page.height, dpi_));
+    cr_ = cairo_create(surface_);
+    cairo_set_source_rgb(cr_, 1, 1, 1);
+    cairo_paint(cr_);
+    cairo_scale(cr_, dpi_ / 72.0, dpi_ / 72.0);
+    CheckCairo(texts::kCreatingPageImage);
   }
-  return path;
-}
 
-void PngCanvas::BeginPage(const DisplayPage& page) {
-  const int w = static_cast<int>(std::ceil(page.width * dpi_ / 72.0));
-  const int h = static_cast<int>(std::ceil(page.height * dpi_ / 72.0));
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cr_ = cairo_create(surface_);
-  cairo_set_source_rgb(cr_, 1, 1, 1);
-  cairo_paint(cr_);
-  cairo_scale(cr_, dpi_ / 72.0, dpi_ / 72.0);
-  CheckCairo(texts::kCreatingPageImage);
-}
+  void EndPage(const DisplayPage& page) override {
+    cairo_surface_flush(surface_);
+    const std::string error =
+        WritePng(PngPathFor(pattern_, page.number), cairo_image_surface_get_data(surface_),
+                 cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
+                 cairo_image_surface_get_stride(surface_), dpi_);
+    if (!error.empty()) SetError(error);
+    Close();
+  }
 
-void PngCanvas::EndPage(const DisplayPage& page) {
-  const std::string path = PathFor(pattern_, page.number);
-  cairo_surface_flush(surface_);
-  const cairo_status_t status = cairo_surface_write_to_png(surface_, path.c_str());
-  if (status != CAIRO_STATUS_SUCCESS) SetError(path + ": " + cairo_status_to_string(status));
-  cairo_destroy(cr_);
-  cairo_surface_destroy(surface_);
-  cr_ = nullptr;
-  surface_ = nullptr;
+  bool Finish() override { return Ok(); }
+
+ private:
+  void Close() {
+    if (cr_) cairo_destroy(cr_);
+    if (surface_) cairo_surface_destroy(surface_);
+    cr_ = nullptr;
+    surface_ = nullptr;
+  }
+
+  std::string pattern_;
+  double dpi_;
+  cairo_surface_t* surface_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text) {
+  return std::make_unique<CairoPngCanvas>(pattern, dpi, text);
 }
 
 }  // namespace virelo::render

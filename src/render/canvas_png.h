@@ -1,32 +1,38 @@
-// One PNG file per page, at a chosen resolution.
+// One PNG file per page, at a chosen resolution. The system's backend draws
+// the page (cairo, GDI); the file names, the checks and the encoder are one
+// for both, so both systems write the same files.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
-#include "render/canvas_cairo.h"
-
-typedef struct _cairo_surface cairo_surface_t;
+#include "render/canvas.h"
 
 namespace virelo::render {
 
-class PngCanvas : public CairoCanvas {
- public:
-  // pattern holds one "%d", replaced by the page number; "%%" is a percent sign.
-  PngCanvas(const std::string& pattern, double dpi, TextEngine& text);
-  ~PngCanvas() override;
+// pattern holds one "%d", replaced by the page number; "%%" is a percent
+// sign. A pattern or resolution that cannot be used is the canvas's first
+// error.
+std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text);
 
-  // Whether a pattern names its pages: exactly one %d, other % only as %%.
-  static bool ValidPattern(const std::string& pattern);
-  static std::string PathFor(const std::string& pattern, int page);
+//----- shared by the backends (png_file.cpp)
 
-  void BeginPage(const DisplayPage& page) override;
-  void EndPage(const DisplayPage& page) override;
-  bool Finish() override { return Ok(); }
+// Whether a pattern names its pages: exactly one %d, other % only as %%.
+bool ValidPngPattern(const std::string& pattern);
+std::string PngPathFor(const std::string& pattern, int page);
+// Why a pattern or a resolution cannot be used; empty when both can.
+std::string PngSettingsError(const std::string& pattern, double dpi);
+// Pixels across a length of the page: a started pixel counts.
+int PngPixels(double points, double dpi);
 
- private:
-  std::string pattern_;
-  double dpi_;
-  cairo_surface_t* surface_ = nullptr;
-};
+// An 8-bit RGB PNG of rows of 32-bit pixels 0x00RRGGBB in native words
+// (cairo's RGB24 and a 32-bit DIB alike), stride bytes apart, top row
+// first; the resolution goes in as pixels per metre.
+std::string EncodePng(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride, double dpi);
+// Encodes and writes the file; empty, or why it could not be written.
+std::string WritePng(const std::string& path, const std::uint8_t* pixels, int width, int height,
+                     std::ptrdiff_t stride, double dpi);
 
 }  // namespace virelo::render

@@ -1,21 +1,31 @@
 // Pages drawn into a window: the preview's backend. The window hands over
-// its cairo context for each paint; the page is scaled, never laid out again.
+// its drawing context for each paint; the page is scaled, never laid out
+// again.
 #pragma once
 
-#include "render/canvas_cairo.h"
+#include <memory>
+
+#include "render/display_list.h"
 
 namespace virelo::render {
 
-class WindowCanvas : public CairoCanvas {
+class TextEngine;
+
+class WindowCanvas {
  public:
-  explicit WindowCanvas(TextEngine& text) : CairoCanvas(text) {}
+  explicit WindowCanvas(TextEngine& text);
+  ~WindowCanvas();
+  WindowCanvas(const WindowCanvas&) = delete;
+  WindowCanvas& operator=(const WindowCanvas&) = delete;
 
-  // Draws the page with its top-left corner at (x, y) of cr, scale device units per point.
-  void Paint(cairo_t* cr, const DisplayPage& page, double x, double y, double scale);
+  // Draws the page as a sheet with its top-left corner at (x, y) of the
+  // context, scale device units per point. context is the system's: a
+  // cairo_t, or an HDC on Windows.
+  void Paint(void* context, const DisplayPage& page, double x, double y, double scale);
 
-  void BeginPage(const DisplayPage& page) override;
-  void EndPage(const DisplayPage& page) override;
-  bool Finish() override { return Ok(); }
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace virelo::render

@@ -314,9 +314,13 @@ TEST(System, StatFile) {
   EXPECT_EQ(regular.error, "");
   EXPECT_EQ(regular.kind, FileKind::Regular);
   EXPECT_EQ(regular.size, 5u);
-  // To the file system's resolution: 1 ns here, 100 ns on Windows.
-  EXPECT_LE(regular.modifiedNs, 1700000000123456789);
-  EXPECT_GE(regular.modifiedNs, 1700000000123456700);
+  // As the standard library reads it back, to the file system's resolution
+  // (1 ns here, 100 ns on Windows, where the library also sets whole seconds only).
+  const auto back = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::file_clock::to_sys(fs::last_write_time(file)).time_since_epoch())
+                        .count();
+  EXPECT_LE(std::llabs(regular.modifiedNs - back), 100) << regular.modifiedNs << " against " << back;
+  EXPECT_LE(std::llabs(back - 1700000000123456789), 1000000000);
 
   const FileStatus dir = StatFile(fs::path(file).parent_path().string());
   EXPECT_EQ(dir.error, "");

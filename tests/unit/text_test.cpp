@@ -222,9 +222,9 @@ BANDA D DETALLE
     render::PdfCanvas pdf(pdfPath, page.width, page.height, {}, text);
     render::Replay(page, pdf);
     ASSERT_TRUE(pdf.Finish()) << pdf.Error();
-    render::PngCanvas png(pngPattern, 288, text);
-    render::Replay(page, png);
-    ASSERT_TRUE(png.Finish()) << png.Error();
+    const auto png = render::MakePngCanvas(pngPattern, 288, text);
+    render::Replay(page, *png);
+    ASSERT_TRUE(png->Finish()) << png->Error();
   }
 
   // The PDF: a line of extracted words at each run's baseline, with its text.

@@ -11,10 +11,13 @@ failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 table=$($objdump -p "$dll")
-# Rows of the export table: "[ordinal-base-relative] +base[ordinal] hint name".
-exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^\s*\[/ {print} on && /^$/ {on=0}' <<<"$table")
-[ -n "$exports" ] || fail "no export table read from $dll"
-ordinal_of() { awk -v n="$1" '$NF == n { gsub(/[^0-9]/, "", $2); print $2 }' <<<"$exports"; }
+# Rows of the name table: "[index] name", the index counted from the ordinal base.
+base=$(awk '/^Ordinal Base/ {print $3; exit}' <<<"$table")
+exports=$(awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && /^[ \t]*\[/ {print} on && /^$/ {on=0}' <<<"$table")
+[ -n "$exports" ] && [ -n "$base" ] || fail "no export table read from $dll"
+ordinal_of() {
+  awk -v n="$1" -v base="${base:-0}" '$NF == n && match($0, /[0-9]+/) { print substr($0, RSTART, RLENGTH) + base }' <<<"$exports"
+}
 
 thirteen=(SetFont SetPage SetPrinter InitReport FindBand ItemCount FindItem ItemInfo AgrItem
           NewRep PreviewRep PrintRep AbrirCaja)
@@ -35,7 +38,7 @@ done < <(awk '{print $NF}' <<<"$exports")
 grep -q "Name .*Virelo.dll" <<<"$table" || fail "the export module is not named Virelo.dll"
 
 # Imports: the system's DLLs only.
-system_dlls='^(KERNEL32|USER32|GDI32|WINSPOOL\.DRV|COMDLG32|COMCTL32|ADVAPI32|SHELL32|ole32|msimg32|msvcrt|api-ms-win-[a-z0-9-]+)\.dll$'
+system_dlls='^(KERNEL32|USER32|GDI32|WINSPOOL|COMDLG32|COMCTL32|ADVAPI32|SHELL32|ole32|msimg32|msvcrt|api-ms-win-[a-z0-9-]+)\.(dll|drv)$'
 for file in "$dll" "$exe"; do
   imports=$($objdump -p "$file" | awk '/DLL Name:/ {print $3}')
   [ -n "$imports" ] || fail "no imports read from $file"

@@ -11,6 +11,9 @@
 #include <string.h>
 #include <windows.h>
 
+/* GetProcAddress's pointers are cast to each export's own type, as hosts do. */
+#pragma GCC diagnostic ignored "-Wcast-function-type"
+
 static int failures;
 #define FAIL(...) (printf("FAIL " __VA_ARGS__), printf("\n"), ++failures)
 
@@ -33,12 +36,23 @@ static const char *const kNames[13] = {"SetFont",  "SetPage",  "SetPrinter", "In
                                        "PreviewRep", "PrintRep", "AbrirCaja"};
 static FARPROC fn[13];
 
-static char last_message[512];
+static char shown[8][128];
 static int messages;
 static void __stdcall sink(const char *text, void *context) {
   (void)context;
+  if (messages < 8) snprintf(shown[messages], sizeof shown[0], "%s", text ? text : "(null)");
   ++messages;
-  snprintf(last_message, sizeof last_message, "%s", text ? text : "(null)");
+}
+
+/* The messages shown since the last check, exactly. */
+static void expect_messages(const char *scene, int count, const char *const *texts) {
+  int i;
+  if (messages != count) FAIL("%s: %d message(s), wanted %d", scene, messages, count);
+  for (i = 0; i < messages && i < 8; ++i) {
+    if (i >= count || strcmp(shown[i], texts[i]) != 0)
+      FAIL("%s: message %d is '%s', wanted '%s'", scene, i + 1, shown[i], i < count ? texts[i] : "none");
+  }
+  messages = 0;
 }
 
 /* The stack pointer before and after one call, in the same frame. */
@@ -100,14 +114,17 @@ int main(void) {
   else STACK_KEPT("VireloSetMessageSink", set_sink(sink, NULL));
 
   call_everything("no report");
-  if (messages) FAIL("with no report nothing is shown, yet: %s", last_message);
+  expect_messages("no report", 0, NULL);
 
   STACK_KEPT("InitReport", ((InitReportFn)fn[3])(NULL, NULL));
-  messages = 0;
   call_everything("empty report");
-  /* Preview and print of an empty report on a system without printers. */
-  if (messages != 2 || strcmp(last_message, "ERROR: No hay impresora definida.") != 0)
-    FAIL("empty report: %d message(s), the last '%s'", messages, last_message);
+  {
+    /* A value for an item the report lacks, then preview and print on a
+     * system without printers. */
+    static const char *const kShown[] = {"ERROR: Item no existe (0 , 0)", "ERROR: No hay impresora definida.",
+                                         "ERROR: No hay impresora definida."};
+    expect_messages("empty report", 3, kShown);
+  }
 
   FreeLibrary(dll);
   if (failures) {
