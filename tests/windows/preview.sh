@@ -17,7 +17,7 @@ for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
 done
 
-work=$(mktemp -d /tmp/virelo-preview-win.XXXXXX) || exit 1
+work=$(mktemp -d /tmp/virelo-preview-win.XXXXXX) || exit 1  # kept with VIRELO_KEEP_OUTPUT=1
 cleanup() {
   "$wine_run" --prefix "$prefix" --stop
   [ -n "${wm_pid:-}" ] && stop_pid "$wm_pid"
@@ -59,6 +59,10 @@ fi
 
 # --- with a display ------------------------------------------------------------
 
+# A prefix made for this run: after one save the file dialog of a kept
+# prefix no longer took the Save click here.
+prefix="$work/wine"
+
 openbox --sm-disable >"$work/wm.log" 2>&1 </dev/null &
 wm_pid=$!
 for _ in $(seq 100); do
@@ -67,14 +71,10 @@ for _ in $(seq 100); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { fail "the window manager did not start"; finish; }
 
-# The save dialog opens in the current folder, one whose name the ANSI code
-# page spells (no key types it), once the prefix forgets the folder of the
-# last run.
-"$wine_run" --prefix "$prefix" reg delete \
-  'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\ComDlg32\LastVisitedMRU' /f >/dev/null 2>&1
+# The host saves into a folder whose name the ANSI code page spells.
 folder="$work/carpeta ñ"
 mkdir -p "$folder"
-(cd "$folder" && exec "$wine_run" --prefix "$prefix" "$host" "$listado" window >"$work/out" 2>"$work/err" </dev/null) &
+"$wine_run" --prefix "$prefix" "$host" "$listado" window "$folder" >"$work/out" 2>"$work/err" </dev/null &
 host_pid=$!
 
 taken=0  # lines of the host's output already matched
@@ -184,7 +184,7 @@ expect "Ctrl - undoes it" "$(differing "$first" "$(shot zoomed_out)")" 0
 # The print button prints every record on the default printer.
 read -r x y <<<"$(button_at print)"
 if [ -n "${x:-}" ]; then
-  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove --window "$win" "$x" "$y" click 1
   out=$CUPSD_DIR/out/Zebra_Etiquetas.out
   for _ in $(seq 200); do
     [ -s "$out" ] && pdftotext "$out" - >/dev/null 2>&1 && break
@@ -197,19 +197,18 @@ if [ -n "${x:-}" ]; then
   esac
 fi
 
-# Save as PDF: a file dialog, in a folder whose name the code page spells.
+# Save as PDF: a file dialog; the host names the file, the driver clicks Save.
 read -r x y <<<"$(button_at save)"
 if [ -n "${x:-}" ]; then
-  xdotool mousemove "$x" "$y" click 1
+  xdotool mousemove --window "$win" "$x" "$y" click 1
   dialog=$(xdotool search --sync --limit 1 --name '^Guardar como PDF$' 2>/dev/null | head -n 1)
   if [ -z "$dialog" ]; then
     fail "no save dialog"
   else
     wait_for "save dialog" 10
-    sleep 0.3
-    # The suggested name is selected: typing replaces it.
-    xdotool type --window "$dialog" "guardado.pdf"
-    press_on "$dialog" Return
+    read -r x y <<<"$(button_at dialog_save)"
+    sleep 0.5  # placed by the window manager
+    [ -n "${x:-}" ] && xdotool mousemove --window "$dialog" "$x" "$y" click 1
     saved="$folder/guardado.pdf"
     for _ in $(seq 200); do
       [ -s "$saved" ] && pdftotext "$saved" - >/dev/null 2>&1 && break

@@ -6,22 +6,25 @@
  *
  *   page N               the page entry shows N (the label was checked against it)
  *   area X Y W H         where the page area is in the window
- *   button NAME X Y      where the button is on the screen
+ *   button NAME X Y      where the button is in its window
  *   returned             PreviewRep came back after the window closed
  *   save dialog          the save dialog is up, its suggested name checked
  *   box                  a message box is up, its text checked
  *   done                 the end; the exit status tells whether every check held
  *
- *   preview_host LISTADO.rep window      with a display and a window manager
+ *   preview_host LISTADO.rep window FOLDER   with a display and a window manager;
+ *                                            saves into FOLDER (a Unix path)
  *   preview_host LISTADO.rep nodisplay   without a display
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include "host_check.h"
 
 static const char *g_listado;
+static const char *g_save_folder = "/tmp"; /* a Unix path: wine's drive Z: */
 static const char kTitle[] = "Listado de prueba";
 static const char kNoDisplay[] = "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
 /* A band name in the ANSI code page; the box shows it as the user typed it. */
@@ -77,6 +80,17 @@ static const char *duplicate_band_definition(void) {
   return path;
 }
 
+/* The file the save dialog is given, as Windows names it. */
+static void save_path(wchar_t *out, int size) {
+  char path[MAX_PATH];
+  char *c;
+  snprintf(path, sizeof path, "Z:%s/guardado.pdf", g_save_folder);
+  for (c = path; *c; ++c) {
+    if (*c == '/') *c = '\\';
+  }
+  MultiByteToWideChar(CP_ACP, 0, path, -1, out, size); /* the code page of argv */
+}
+
 /* --- the open preview, watched from its message loop ------------------------- */
 
 typedef struct {
@@ -88,17 +102,23 @@ typedef struct {
 
 static watch_state g_watch;
 
-/* Where a button is on the screen, found by its caption, for the driver to click. */
-static void report_button(HWND window, const wchar_t *caption, const char *name) {
-  HWND button = FindWindowExW(window, NULL, L"Button", caption);
+/* Where a button is in its window's client area, which is the X window the
+ * driver clicks in: the window manager may still move the window. */
+static void report_button_of(HWND window, HWND button, const char *name) {
   RECT r;
   char line[96];
-  if (!button || !GetWindowRect(button, &r)) {
+  if (!button || !GetClientRect(button, &r)) {
     host_fail(__FILE__, __LINE__, "no such button", name);
     return;
   }
+  MapWindowPoints(button, window, (POINT *)&r, 2);
   snprintf(line, sizeof line, "button %s %ld %ld", name, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   say(line);
+}
+
+/* A button of the window found by its caption. */
+static void report_button(HWND window, const wchar_t *caption, const char *name) {
+  report_button_of(window, FindWindowExW(window, NULL, L"Button", caption), name);
 }
 
 /* The page area in the window's client area, which is what the screen shows of it. */
@@ -151,6 +171,12 @@ static void CALLBACK watch(HWND unused, UINT message, UINT_PTR id, DWORD time) {
       WideCharToMultiByte(CP_UTF8, 0, name, -1, text, sizeof text, NULL, NULL);
       CHECK_STR(text, "Listado de prueba.pdf", "the name the save dialog suggests");
       CHECK(GetWindow(dialog, GW_OWNER) == window, "the save dialog belongs to the preview");
+      /* A folder whose name only the code page spells, and no key of the
+       * test's keyboard types, named here; the driver clicks Save. */
+      save_path(name, MAX_PATH);
+      SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, (LPARAM)name);
+      SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, (LPARAM)name);
+      report_button_of(dialog, GetDlgItem(dialog, IDOK), "dialog_save");
       say("save dialog");
     }
   }
@@ -263,13 +289,14 @@ static void check_no_display(void) {
 }
 
 int main(int argc, char **argv) {
-  const char *mode = argc == 3 ? argv[2] : "";
+  const char *mode = argc >= 3 ? argv[2] : "";
   int code;
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay\n", argv[0]);
+  if (argc < 3 || argc > 4) {
+    fprintf(stderr, "usage: %s LISTADO.rep window [SAVE_FOLDER]|nodisplay\n", argv[0]);
     return 2;
   }
   g_listado = argv[1];
+  if (argc == 4) g_save_folder = argv[3];
   if (strcmp(mode, "window") == 0) {
     check_window();
     check_message_box();
