@@ -3,6 +3,8 @@
 # that the first caller creates (the others wait for it): never ~/.wine.
 #   wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...]
 #   wine-run.sh [--prefix DIR] --stop        ends every wine process of the prefix
+#   wine-run.sh [--prefix DIR] --fresh ...   first ends and removes the prefix: a run of
+#                                            the tests starts from a prefix of its own
 # DIR defaults to $VIRELO_WINEPREFIX, else wine/ beside the program's folder.
 # The prefix maps the Windows core fonts to their metric-compatible Liberation
 # faces, so text measures as it does on Linux with the same font files.
@@ -13,7 +15,12 @@ if [ "${1:-}" = --prefix ]; then
   prefix=$2
   shift 2
 fi
-[ $# -ge 1 ] || { echo "usage: wine-run.sh [--prefix DIR] PROGRAM.exe [ARGS...] | --stop" >&2; exit 64; }
+fresh=
+if [ "${1:-}" = --fresh ]; then
+  fresh=1
+  shift
+fi
+[ $# -ge 1 ] || { echo "usage: wine-run.sh [--prefix DIR] [--fresh] PROGRAM.exe [ARGS...] | --stop" >&2; exit 64; }
 if [ -z "$prefix" ]; then
   [ "$1" != --stop ] || { echo "wine-run.sh: --stop needs a prefix" >&2; exit 64; }
   prefix=$(cd "$(dirname "$1")/.." && pwd)/wine
@@ -30,6 +37,11 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 if [ "$1" = --stop ]; then
   wineserver -k 2>/dev/null || true
   exit 0
+fi
+if [ -n "$fresh" ]; then
+  wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
 fi
 
 command -v wine >/dev/null || { echo "wine-run.sh: wine is not installed (Debian packages wine, wine32)" >&2; exit 77; }

@@ -32,6 +32,14 @@
 #  define VIRELO_API __attribute__((visibility("default")))
 #endif
 
+/* <windows.h> makes SetPrinter a name for the spooler's SetPrinterA or
+ * SetPrinterW: in a host that includes it first, SetPrinter is ours again
+ * (the spooler's stay callable by their own names). Include this header
+ * after <windows.h>. */
+#if defined(_WIN32) && defined(SetPrinter)
+#  undef SetPrinter
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif

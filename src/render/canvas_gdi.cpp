@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "render/text.h"
+#include "render/utf16_win32.h"
 #include "texts/texts.h"
 
 namespace virelo::render {
@@ -26,14 +27,6 @@ int U(double points) { return static_cast<int>(std::lround(points * kUnits)); }
 COLORREF Ref(const Rgb& c) {
   const auto byte = [](double v) { return static_cast<BYTE>(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
   return RGB(byte(c.r), byte(c.g), byte(c.b));
-}
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
 }
 
 // A closed rectangle as a figure of the open path.

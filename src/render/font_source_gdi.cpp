@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "render/font_source.h"
+#include "render/utf16_win32.h"
 
 namespace virelo::render {
 namespace {
@@ -26,22 +27,6 @@ constexpr DWORD Tag(char a, char b, char c, char d) {
          static_cast<DWORD>(static_cast<unsigned char>(c)) << 16 | static_cast<DWORD>(static_cast<unsigned char>(d)) << 24;
 }
 constexpr DWORD kCollection = Tag('t', 't', 'c', 'f');
-
-std::wstring Wide(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(n, 0)), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
-  return wide;
-}
-
-std::string Utf8(const std::wstring& wide) {
-  if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(std::max(n, 0)), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
-  return utf8;
-}
 
 unsigned Be16(const std::string& b, std::size_t at) {
   return at + 2 > b.size() ? 0 : (static_cast<unsigned char>(b[at]) << 8) | static_cast<unsigned char>(b[at + 1]);
