@@ -9,6 +9,8 @@ template <class... F>
 struct Visitor : F... {
   using F::operator()...;
 };
+template <class... F>
+Visitor(F...) -> Visitor<F...>;  // clang 14 does not deduce aggregates
 
 bool WellFormed(const Path& path) {
   std::size_t needed = 0;

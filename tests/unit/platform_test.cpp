@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/block.h"
 #include "platform/convert.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
@@ -328,6 +329,55 @@ TEST(System, StatFile) {
 
   const FileStatus missing = StatFile(file + ".missing");
   EXPECT_NE(missing.error, "") << "the system's reason";
+}
+
+// Growing by small steps, as the store does, and shrinking back: the content
+// up to the size survives every move, whatever the system's block does.
+TEST(Block, KeepsItsContentWhileGrowingAndShrinking) {
+  GrowableBlock block;
+  std::size_t size = 0;
+  for (std::size_t step = 0; size < (3u << 20); ++step) {
+    const std::size_t next = size + 8192 + step % 7;
+    block.Resize(next);
+    ASSERT_NE(block.Data(), nullptr);
+    for (std::size_t i = size; i < next; ++i) block.Data()[i] = static_cast<unsigned char>(i * 31 + 7);
+    size = next;
+  }
+  EXPECT_EQ(block.Size(), size);
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < size; ++i) wrong += block.Data()[i] != static_cast<unsigned char>(i * 31 + 7);
+  EXPECT_EQ(wrong, 0u);
+  block.Shrink(8192);
+  EXPECT_EQ(block.Size(), 8192u);
+  for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(block.Data()[i], static_cast<unsigned char>(i * 31 + 7)) << i;
+  block.Resize(20000);  // grows back past what was given back
+  for (std::size_t i = 0; i < 8192; ++i) ASSERT_EQ(block.Data()[i], static_cast<unsigned char>(i * 31 + 7)) << i;
+  block.Release();
+  EXPECT_EQ(block.Data(), nullptr);
+  EXPECT_EQ(block.Size(), 0u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VIRELO_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIRELO_TEST_ASAN 1
+#endif
+#endif
+
+// The sanitizer build reserves ahead too; a byte past the size must still be
+// caught there.
+TEST(BlockDeathTest, ABytePastTheSizeIsCaughtUnderTheSanitizer) {
+#ifndef VIRELO_TEST_ASAN
+  GTEST_SKIP() << "only the AddressSanitizer build fences the block";
+#else
+  GrowableBlock block;
+  block.Resize(100);
+  block.Resize(101);  // within the step reserved
+  volatile unsigned char* data = block.Data();
+  data[100] = 1;
+  EXPECT_DEATH(data[101] = 1, "use-after-poison");
+#endif
 }
 
 }  // namespace

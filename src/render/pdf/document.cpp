@@ -129,7 +129,7 @@ void Document::EndPage() {
   open_ = false;
   const Bytes& ops = content_.End();
   WritePending();
-  Pending& p = pending_.emplace();
+  Pending& p = pending_.emplace(Pending{});  // clang 14 cannot default-construct a nested aggregate here
   p.contents = out_.Reserve();
   p.page = out_.Reserve();
   p.width = width_;
