@@ -12,16 +12,13 @@
 namespace virelo::platform::gui {
 
 bool Available() {
-  // A display does not come and go under a running process; once a window
-  // could be made, it stays so.
-  static bool available = false;
-  if (!available) {
+  // A display does not come and go under a running process: asked once, so
+  // that messages without one do not each pay for a failing window.
+  static const bool available = [] {
     HWND probe = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    if (probe) {
-      DestroyWindow(probe);
-      available = true;
-    }
-  }
+    if (probe) DestroyWindow(probe);
+    return probe != nullptr;
+  }();
   return available;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "render/text.h"
-#include "render/utf16_win32.h"
+#include "render/gdi_support_win32.h"
 #include "texts/texts.h"
 
 namespace virelo::render {
@@ -232,13 +232,7 @@ const GdiCanvas::State::Bitmap* GdiCanvas::State::BitmapFor(const Image& image) 
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top row first
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
+  BITMAPINFO bi = TopDown32(w, h);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap) return nullptr;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "render/font_source.h"
-#include "render/utf16_win32.h"
+#include "render/gdi_support_win32.h"
 
 namespace virelo::render {
 namespace {

@@ -1,5 +1,5 @@
-// UTF-8 to and from the UTF-16 that Win32's W functions take, for the GDI
-// backends; include after windows.h.
+// What the GDI backends share: UTF-8 to and from the UTF-16 that Win32's W
+// functions take, and the bitmap they all draw into. Include after windows.h.
 #pragma once
 
 #include <algorithm>
@@ -23,6 +23,18 @@ inline std::string Utf8(std::wstring_view wide) {
   std::string utf8(static_cast<std::size_t>(std::max(n, 0)), '\0');
   if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
   return utf8;
+}
+
+// A 32-bit DIB, blue-green-red-x, top row first.
+inline BITMAPINFO TopDown32(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
 }
 
 }  // namespace virelo::render
