@@ -40,6 +40,16 @@ VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char *pathPattern, int32_t 
  */
 VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char *buffer, int32_t size);
 
+/*
+ * Checks a definition file without touching the active report: reads it into
+ * a report of its own, as InitReport would, and describes what was skipped or
+ * cannot print as meant. The JSON object holds "findings" (severity, line,
+ * column, code, message, explanation) and "bands" (names, types, whether each
+ * prints, and their items). No message box is shown. Buffer and return value
+ * as for VireloDescribeReport; -1 when path is NULL.
+ */
+VIRELO_API int32_t VIRELO_CALL VireloCheckDefinition(const char *path, char *buffer, int32_t size);
+
 #ifdef __cplusplus
 }
 #endif

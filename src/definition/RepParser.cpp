@@ -99,6 +99,10 @@ struct FileCloser {
 
 }  // namespace
 
+std::vector<std::string_view> HeaderWords() { return WordsOf(kHeaderClauses); }
+std::vector<std::string_view> UnitWords() { return WordsOf(kUnits); }
+std::vector<std::string_view> PaperWords() { return WordsOf(kPapers); }
+
 void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r) {
   const auto where = [&] {
     return texts::AtLine(r.SourceName(), r.TokenLine());
@@ -108,8 +112,10 @@ void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r) {
     SigPalabra(r);
     while (!r.AtEnd()) {
       if (const auto clause = LookUp(kHeaderClauses, r.token)) {
+        if (r.observer && r.token != "BANDA") r.observer->ClauseRead(Section::Header, r.token, r.TokenPosition());
         (*clause)(state);
       } else {
+        if (r.observer) r.observer->UnknownClause(Section::Header, r.token, r.TokenPosition());
         SigPalabra(r);
       }
     }
@@ -155,7 +161,9 @@ std::int32_t BusqueImpresora(std::string_view pattern) {
 // MEDIDA unit: the word is consumed even when it is no unit
 engine::TQRUnit LeaMedida(LectorDefinicion& r) {
   SigPalabra(r);
-  const TQRUnit unit = LookUp(kUnits, r.token).value_or(TQRUnit::Inches);
+  const auto found = LookUp(kUnits, r.token);
+  if (!found && r.observer) r.observer->UnknownWord(WordTable::Unit, r.token, r.TokenPosition());
+  const TQRUnit unit = found.value_or(TQRUnit::Inches);
   SigPalabra(r);
   return unit;
 }
@@ -176,6 +184,9 @@ void LeaPapel(LectorDefinicion& r, PaperRecord& paper) {
       SigPalabra(r);
     }
   } else {
+    if (r.observer && paper.size == TQRPaperSize::Custom) {
+      r.observer->UnknownWord(WordTable::Paper, r.token, r.TokenPosition());
+    }
     SigPalabra(r);
   }
 }

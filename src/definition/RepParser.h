@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "definition/observer.h"
 #include "engine/units.h"
 #include "platform/graphics.h"
 
@@ -35,6 +36,7 @@ struct LectorDefinicion {
 
   std::string token;              // the current token; empty at the start
   unsigned char lookahead = ' ';  // taken from the input, not yet part of a token
+  ReadObserver* observer = nullptr;  // hears what was skipped; never changes the reading
 
   // End of input: every token has been read and handed on.
   bool AtEnd() const { return token.size() == 1 && static_cast<unsigned char>(token[0]) == kEndMark; }
@@ -42,10 +44,14 @@ struct LectorDefinicion {
   // Where the reading is, for error messages; tokens are never changed for it.
   const std::string& SourceName() const { return sourceName_; }
   int TokenLine() const { return tokenLine_; }
+  ReadPosition TokenPosition() const { return {tokenLine_, tokenColumn_}; }
 
   // Takes the next byte into the look-ahead; the end mark once the input is exhausted.
   void Take();
-  void MarkTokenStart() { tokenLine_ = line_; }
+  void MarkTokenStart() {
+    tokenLine_ = line_;
+    tokenColumn_ = column_;
+  }
 
  private:
   unsigned char ReadByte();
@@ -55,8 +61,10 @@ struct LectorDefinicion {
   std::size_t textPos_ = 0;
   bool exhausted_ = false;
   std::string sourceName_;
-  int line_ = 1;  // line of the look-ahead
+  int line_ = 1;    // line of the look-ahead
+  int column_ = 0;  // its column; the first Take brings the first byte to 1
   int tokenLine_ = 1;
+  int tokenColumn_ = 1;
   std::array<unsigned char, 65536> buffer_{};
   std::size_t bufferLen_ = 0, bufferPos_ = 0;
 };

@@ -49,25 +49,42 @@ void Avance(BandSection& s) {
   s.band.ForceNewPage = s.newPage;
 }
 
+void NoteIgnoredLink(BandSection& s, std::string_view clause, const ReadPosition& at) {
+  if (s.r.observer) s.r.observer->LinkIgnored(clause, at);
+}
+
 // ENCABEZADO band
 void Encabezado(BandSection& s) {
+  const ReadPosition at = s.r.TokenPosition();
   TQRCustomBand* ref = LeaBandaRef(s.report, s.r);
-  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) sd->SetHeaderBand(ref);
+  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) {
+    sd->SetHeaderBand(ref);
+  } else {
+    NoteIgnoredLink(s, "ENCABEZADO", at);
+  }
 }
 
 // PIE band
 void Pie(BandSection& s) {
+  const ReadPosition at = s.r.TokenPosition();
   TQRCustomBand* ref = LeaBandaRef(s.report, s.r);
-  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) sd->SetFooterBand(ref);
+  if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) {
+    sd->SetFooterBand(ref);
+  } else {
+    NoteIgnoredLink(s, "PIE", at);
+  }
 }
 
 // MASTER band
 void Master(BandSection& s) {
+  const ReadPosition at = s.r.TokenPosition();
   TQRCustomBand* ref = LeaBandaRef(s.report, s.r);
   if (auto* sd = dynamic_cast<TQRSubDetail*>(&s.band)) {
     sd->SetMaster(ref);
   } else if (auto* child = dynamic_cast<TQRChildBand*>(&s.band)) {
     child->SetParentBand(ref);
+  } else {
+    NoteIgnoredLink(s, "MASTER", at);
   }
 }
 
@@ -99,23 +116,38 @@ TQRCustomBand* CreateBand(runtime::TQRep& report, TQRBandType type) {
 
 }  // namespace
 
+std::vector<std::string_view> BandTypeWords() { return WordsOf(kBandTypes); }
+std::vector<std::string_view> BandClauseWords() { return WordsOf(kBandClauses); }
+
 void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
   SigPalabra(r);
   std::string name = r.token;
+  const ReadPosition namedAt = r.TokenPosition();
   SigPalabra(r);
+  const bool unknownType =
+      r.observer && !LookUp(kBandTypes, r.token) && !LookUp(kBandClauses, r.token) && !AtSectionEnd(r, false);
+  const std::string typeWord = unknownType ? r.token : std::string();
+  const ReadPosition typeAt = r.TokenPosition();
   const TQRBandType type = LeaTipoBanda(r);
   if (ExisteComponente(&report, name)) {
+    if (r.observer) r.observer->NameInUse(true, name, namedAt);
     platform::ShowMessage(texts::BandNameInUse(name));
     name = name.substr(0, 8) + std::to_string(platform::Random(9999));
   }
   TQRCustomBand* band = CreateBand(report, type);
   band->SetName(name);
+  if (r.observer) {
+    r.observer->BandStarted(*band, namedAt);
+    if (unknownType) r.observer->UnknownWord(WordTable::BandType, typeWord, typeAt);
+  }
 
   BandSection section{report, r, *band};
   while (!AtSectionEnd(r, false)) {
     if (const auto clause = LookUp(kBandClauses, r.token)) {
+      if (r.observer && r.token != "CAMPO") r.observer->ClauseRead(Section::Band, r.token, r.TokenPosition());
       (*clause)(section);
     } else {
+      if (r.observer) r.observer->UnknownClause(Section::Band, r.token, r.TokenPosition());
       SigPalabra(r);
     }
   }
@@ -146,8 +178,10 @@ void LeaAvance(LectorDefinicion& r, bool& column, bool& page) {
 
 // KEYWORD band-name: the name is consumed whether it is found or not
 TQRCustomBand* LeaBandaRef(runtime::TQRep& report, LectorDefinicion& r) {
+  const std::string clause = r.observer ? r.token : std::string();
   SigPalabra(r);
   const std::int32_t index = report.IndiceBanda(r.token);
+  if (index < 0 && r.observer) r.observer->BandNotFound(clause, r.token, r.TokenPosition());
   SigPalabra(r);
   return index < 0 ? nullptr : report.Band(index);
 }

@@ -89,12 +89,28 @@ constexpr Word<TextClause> kTextClauses[] = {
 
 }  // namespace
 
+std::vector<std::string_view> FieldKindWords() { return WordsOf(kFieldKinds); }
+std::vector<std::string_view> AlignmentWords() { return WordsOf(kAlignments); }
+std::vector<std::string_view> SystemWords() { return WordsOf(kSysData); }
+std::vector<std::string_view> TextClauseWords() { return WordsOf(kTextClauses); }
+
 void LeaCampo(runtime::TQRep& report, TQRCustomBand& band, LectorDefinicion& r) {
   SigPalabra(r);
   const std::string name = r.token;
+  const ReadPosition namedAt = r.TokenPosition();
   SigPalabra(r);
+  const bool unknownKind =
+      r.observer && !LookUp(kFieldKinds, r.token) && !LookUp(kTextClauses, r.token) && !AtSectionEnd(r, true);
+  const std::string kindWord = unknownKind ? r.token : std::string();
+  const ReadPosition kindAt = r.TokenPosition();
   const FieldKind kind = LeaTipoCampo(r);
+  if (r.observer) {
+    const bool text = kind == FieldKind::Label || kind == FieldKind::SysData || kind == FieldKind::Expr;
+    r.observer->FieldStarted(name, text ? Section::TextField : Section::GraphicField, namedAt);
+    if (unknownKind) r.observer->UnknownWord(WordTable::FieldKind, kindWord, kindAt);
+  }
   if (ExisteComponente(&report, name)) {
+    if (r.observer) r.observer->NameInUse(false, name, namedAt);
     platform::ShowMessage(texts::FieldNameInUse(name));
     // The rejected field's clauses must not act on its band.
     while (!AtSectionEnd(r, true)) SigPalabra(r);
@@ -139,8 +155,10 @@ void LeaCampoTexto(FieldKind kind, const std::string& name, TQRCustomBand& band,
   TextSection section{r, *field};
   while (!AtSectionEnd(r, true)) {
     if (const auto clause = LookUp(kTextClauses, r.token)) {
+      if (r.observer) r.observer->ClauseRead(Section::TextField, r.token, r.TokenPosition());
       (*clause)(section);
     } else {
+      if (r.observer) r.observer->UnknownClause(Section::TextField, r.token, r.TokenPosition());
       SigPalabra(r);
     }
   }
@@ -150,7 +168,12 @@ void LeaCampoTexto(FieldKind kind, const std::string& name, TQRCustomBand& band,
 TAlignment LeaAlineacion(LectorDefinicion& r) {
   SigPalabra(r);
   const auto alignment = LookUp(kAlignments, r.token);
-  if (!alignment) return TAlignment::taLeftJustify;
+  if (!alignment) {
+    if (r.observer && !LookUp(kTextClauses, r.token) && !AtSectionEnd(r, true)) {
+      r.observer->UnknownWord(WordTable::Alignment, r.token, r.TokenPosition());
+    }
+    return TAlignment::taLeftJustify;
+  }
   SigPalabra(r);
   return *alignment;
 }
@@ -183,6 +206,7 @@ void LeaSistema(LectorDefinicion& r, TQRSysData& field) {
   if (const auto data = LookUp(kSysData, r.token)) {
     field.Data = *data;
   } else {
+    if (r.observer) r.observer->UnknownWord(WordTable::SystemWord, r.token, r.TokenPosition());
     field.Text = r.token;
   }
   SigPalabra(r);

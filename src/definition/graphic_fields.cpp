@@ -111,6 +111,11 @@ constexpr Word<GraphicClause> kGraphicClauses[] = {
 
 }  // namespace
 
+std::vector<std::string_view> ShapeWords() { return WordsOf(kShapes); }
+std::vector<std::string_view> BarTypeWords() { return WordsOf(kBarTypes); }
+std::vector<std::string_view> PenStyleWords() { return WordsOf(kPenStyles); }
+std::vector<std::string_view> GraphicClauseWords() { return WordsOf(kGraphicClauses); }
+
 void LeaCampoGrafico(FieldKind kind, const std::string& name, TQRCustomBand& band, runtime::TQRep& report,
                      LectorDefinicion& r) {
   TQRPrintable* field;
@@ -125,8 +130,10 @@ void LeaCampoGrafico(FieldKind kind, const std::string& name, TQRCustomBand& ban
   GraphicSection section{r, *field};
   while (!AtSectionEnd(r, true)) {
     if (const auto clause = LookUp(kGraphicClauses, r.token)) {
+      if (r.observer) r.observer->ClauseRead(Section::GraphicField, r.token, r.TokenPosition());
       (*clause)(section);
     } else {
+      if (r.observer) r.observer->UnknownClause(Section::GraphicField, r.token, r.TokenPosition());
       SigPalabra(r);
     }
   }
@@ -135,14 +142,22 @@ void LeaCampoGrafico(FieldKind kind, const std::string& name, TQRCustomBand& ban
 // TIPO shape word: consumed in every case
 void LeaFigura(LectorDefinicion& r, TQRShape& field) {
   SigPalabra(r);
-  if (const auto shape = LookUp(kShapes, r.token)) field.Shape = *shape;
+  if (const auto shape = LookUp(kShapes, r.token)) {
+    field.Shape = *shape;
+  } else if (r.observer) {
+    r.observer->UnknownWord(WordTable::Shape, r.token, r.TokenPosition());
+  }
   SigPalabra(r);
 }
 
 // TIPO symbology word: consumed in every case
 void LeaTipoBarras(LectorDefinicion& r, TBarCode& field) {
   SigPalabra(r);
-  if (const auto type = LookUp(kBarTypes, r.token)) field.BarType = *type;
+  if (const auto type = LookUp(kBarTypes, r.token)) {
+    field.BarType = *type;
+  } else if (r.observer) {
+    r.observer->UnknownWord(WordTable::BarType, r.token, r.TokenPosition());
+  }
   SigPalabra(r);
 }
 

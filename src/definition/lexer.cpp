@@ -38,7 +38,10 @@ void ReadQuoted(Lector& r, unsigned char quote) {
   std::string text;
   for (;;) {
     const unsigned char c = r.lookahead;
-    if (c == Lector::kEndMark) break;  // never closed: runs to the end of the input
+    if (c == Lector::kEndMark) {  // never closed: runs to the end of the input
+      if (r.observer) r.observer->UnclosedQuote(r.TokenPosition());
+      break;
+    }
     r.Take();
     if (c == quote) {
       if (r.lookahead != quote) break;
@@ -88,7 +91,12 @@ unsigned char LectorDefinicion::ReadByte() {
 }
 
 void LectorDefinicion::Take() {
-  if (lookahead == '\n') ++line_;
+  if (lookahead == '\n') {
+    ++line_;
+    column_ = 1;
+  } else {
+    ++column_;
+  }
   lookahead = ReadByte();
 }
 
@@ -125,9 +133,11 @@ void SigPalabra(Lector& r) {
   if (r.token == "REM" || r.token == "--" || r.token == "#") {
     while (r.lookahead != '\n' && r.lookahead != Lector::kEndMark) r.Take();
   } else if (r.token == "/*") {
+    const ReadPosition start = r.TokenPosition();
     do {
       LeaPalabra(r);
     } while (r.token != "*/" && !r.AtEnd());
+    if (r.observer && r.AtEnd()) r.observer->UnclosedComment(start);
   }
 }
 

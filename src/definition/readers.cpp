@@ -1,5 +1,6 @@
 // Value readers shared by every section of the definition language.
 #include "definition/RepParser.h"
+#include "definition/sections.h"
 #include "definition/words.h"
 #include "platform/convert.h"
 #include "runtime/RepDef.h"
@@ -22,7 +23,18 @@ constexpr Word<TFontStyles> kStyles[] = {
     {"MARCADO", fsStrikeOut},
 };
 
+bool IsCommentMarker(std::string_view token) {
+  return token == "REM" || token == "--" || token == "#" || token == "/*";
+}
+
+void NoteNumber(LectorDefinicion& r) {
+  if (r.observer) r.observer->NumberNotRead(r.token, r.TokenPosition());
+}
+
 }  // namespace
+
+std::vector<std::string_view> ColourWords() { return WordsOf(kColours); }
+std::vector<std::string_view> StyleWords() { return WordsOf(kStyles); }
 
 bool EsNumero(std::string_view text) {
   for (char c : text) {
@@ -35,6 +47,7 @@ bool EsNumero(std::string_view text) {
 std::string LeaTexto(LectorDefinicion& r) {
   SigPalabra(r);
   std::string value = r.token;
+  if (r.observer && IsCommentMarker(r.token)) r.observer->CommentAsValue(r.token, r.TokenPosition());
   SigPalabra(r);
   return value;
 }
@@ -42,7 +55,10 @@ std::string LeaTexto(LectorDefinicion& r) {
 // [integer]
 std::int32_t LeaEntero(LectorDefinicion& r, std::int32_t defaultValue) {
   SigPalabra(r);
-  if (!EsNumero(r.token)) return defaultValue;
+  if (!EsNumero(r.token)) {
+    NoteNumber(r);
+    return defaultValue;
+  }
   const std::int32_t value = StrToInt(r.token);
   SigPalabra(r);
   return value;
@@ -51,7 +67,10 @@ std::int32_t LeaEntero(LectorDefinicion& r, std::int32_t defaultValue) {
 // [real]
 double LeaReal(LectorDefinicion& r) {
   SigPalabra(r);
-  if (!EsNumero(r.token)) return 0.0;
+  if (!EsNumero(r.token)) {
+    NoteNumber(r);
+    return 0.0;
+  }
   const double value = StrToFloat(r.token);
   SigPalabra(r);
   return value;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "definition/RepParser.h"
 #include "engine/bands.h"
@@ -37,6 +39,23 @@ void LeaFigura(LectorDefinicion& r, engine::TQRShape& field);
 void LeaTipoBarras(LectorDefinicion& r, engine::TBarCode& field);
 platform::TPenStyle LeaEstiloPluma(LectorDefinicion& r);
 platform::TPen LeaPluma(LectorDefinicion& r);
+
+// The words of each file's tables, for ReadObserver's suggestions.
+std::vector<std::string_view> HeaderWords();
+std::vector<std::string_view> UnitWords();
+std::vector<std::string_view> PaperWords();
+std::vector<std::string_view> ColourWords();
+std::vector<std::string_view> StyleWords();
+std::vector<std::string_view> BandTypeWords();
+std::vector<std::string_view> BandClauseWords();
+std::vector<std::string_view> FieldKindWords();
+std::vector<std::string_view> AlignmentWords();
+std::vector<std::string_view> SystemWords();
+std::vector<std::string_view> TextClauseWords();
+std::vector<std::string_view> ShapeWords();
+std::vector<std::string_view> BarTypeWords();
+std::vector<std::string_view> PenStyleWords();
+std::vector<std::string_view> GraphicClauseWords();
 
 // True at end of input or when the current token starts another section.
 inline bool AtSectionEnd(const LectorDefinicion& r, bool fieldLevel) {

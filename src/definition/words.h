@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace virelo::definition {
 
@@ -19,6 +20,13 @@ std::optional<T> LookUp(const Word<T> (&table)[N], std::string_view token) {
     if (entry.word == token) return entry.value;
   }
   return std::nullopt;
+}
+
+template <class T, std::size_t N>
+std::vector<std::string_view> WordsOf(const Word<T> (&table)[N]) {
+  std::vector<std::string_view> words;
+  for (const auto& entry : table) words.push_back(entry.word);
+  return words;
 }
 
 }  // namespace virelo::definition

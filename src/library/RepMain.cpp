@@ -11,6 +11,7 @@
 #include "engine/preview.h"
 #include "engine/qrprinter.h"
 #include "library/boundary.h"
+#include "library/check.h"
 #include "library/describe.h"
 #include "platform/device.h"
 #include "platform/messages.h"
@@ -54,6 +55,16 @@ bool NoPrinter() {
 void StartOutput(runtime::TQRep& report) {
   report.NuevoRegistro();
   report.SetCurrentDetailBand(report.SigBandaDetalle(-1));
+}
+
+// A text into a caller's buffer, cut to fit; the full length is returned.
+int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
+  if (buffer && size > 0) {
+    const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+  }
+  return static_cast<int32_t>(text.size());
 }
 
 bool PrepareOutput() {
@@ -211,13 +222,14 @@ VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char* pathPattern, int32_t 
 VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char* buffer, int32_t size) {
   return library::Guarded(-1, [&]() -> int32_t {
     if (!ReporteActivo) return -1;
-    const std::string text = library::DescribeReport(*ReporteActivo);
-    if (buffer && size > 0) {
-      const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
-      std::memcpy(buffer, text.data(), n);
-      buffer[n] = '\0';
-    }
-    return static_cast<int32_t>(text.size());
+    return library::CopyOut(library::DescribeReport(*ReporteActivo), buffer, size);
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloCheckDefinition(const char* path, char* buffer, int32_t size) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    if (!path) return -1;
+    return library::CopyOut(library::CheckDefinition(path), buffer, size);
   });
 }
 

@@ -19,6 +19,13 @@ void SetMessageSink(MessageSink sink, void* context) {
   g_context = sink ? context : nullptr;
 }
 
+ScopedMessageSink::ScopedMessageSink(MessageSink sink, void* context)
+    : previous_(g_sink), previousContext_(g_context) {
+  SetMessageSink(sink, context);
+}
+
+ScopedMessageSink::~ScopedMessageSink() { SetMessageSink(previous_, previousContext_); }
+
 void ShowMessage(std::string_view text) noexcept {
   try {
     const std::string copy(text);

@@ -26,6 +26,13 @@ for i in "${!thirteen[@]}"; do
   got=$(ordinal_of "$name")
   [ "$got" = $((i + 1)) ] || fail "$name at ordinal '${got}', wanted $((i + 1))"
 done
+# The extensions keep the ordinals they were published at.
+extensions=(VireloSetMessageSink VireloExportPdf VireloExportPng VireloDescribeReport VireloCheckDefinition)
+for i in "${!extensions[@]}"; do
+  name=${extensions[$i]}
+  got=$(ordinal_of "$name")
+  [ "$got" = $((i + 14)) ] || fail "$name at ordinal '${got}', wanted $((i + 14))"
+done
 while read -r name; do
   [ -n "$name" ] || continue
   case " ${thirteen[*]} " in *" $name "*) continue ;; esac

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check.h"
 #include "data_file.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
@@ -374,10 +375,12 @@ int main(int argc, char** argv) {
   preview->add_option("--title", title, "Report title, also the window's caption");
 
   auto* printers = app.add_subcommand("printers", "List the installed printers with their numbers");
+  auto* check = virelo::cli::AddCheckCommand(app);
 
   CLI11_PARSE(app, argc, argv);
   if (inspect->parsed()) return Inspect(file, title, asJson);
   if (printers->parsed()) return Printers();
+  if (check->parsed()) return virelo::cli::RunCheck();
   if (print->parsed() || preview->parsed()) {
     if (print->parsed() && !pattern.empty()) SetPrinter(pattern.c_str());
     if (LoadReport(file, dataPath, title) != 0) return 1;
