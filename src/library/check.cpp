@@ -233,7 +233,9 @@ class Observer : public definition::ReadObserver {
   }
   void ClauseRead(Section, std::string_view clause, ReadPosition at) override {
     lastClause = clause;
+    lastClauseAt_ = at;
     muted_ = false;
+    arguments_ = false;
     owners[current_].clauses.emplace_back(std::string(clause), at);
     if (clause == "VALOR") ++owners[current_].valores;
   }
@@ -255,6 +257,10 @@ class Observer : public definition::ReadObserver {
       Add("pen-order", at, w + " in " + OwnerText() + " is not read: PLUMA takes style, width, then colour");
       return;
     }
+    const Suggestion s = Nearest(word, inSection);
+    // Tokens after a skipped word are most likely its arguments.
+    if (arguments_ && !s) return;
+    arguments_ = true;
     if (StartsLikeNumber(word)) {
       if (definition::EsNumero(word)) {
         Add("stray-number", at, "number " + w + " in " + OwnerText() + " belongs to no clause (after " +
@@ -264,14 +270,14 @@ class Observer : public definition::ReadObserver {
       }
       return;
     }
-    const Suggestion s = Nearest(word, inSection);
     if (s.word == "BANDA" || s.word == "CAMPO") {
       // What follows is the section the word was meant to start: one finding for it.
       muted_ = true;
       Add("misspelt-section", at,
-          "unknown clause " + w + " in " + OwnerText() + DidYouMean(s) +
-              (section == Section::Header ? " everything up to the next BANDA is skipped"
-                                          : " the clauses and fields after it stay in " + OwnerText()));
+          "unknown clause " + w + " in " + OwnerText() +
+              (section == Section::Header ? ": everything up to the next BANDA is skipped"
+                                          : ": the clauses and fields after it stay in " + OwnerText()) +
+              DidYouMean(s));
       return;
     }
     std::string message = "unknown clause " + w + " in " + OwnerText() + DidYouMean(s);
@@ -284,25 +290,26 @@ class Observer : public definition::ReadObserver {
     const auto words = definition::TableWords(table);
     switch (table) {
       case WordTable::Unit:
-        Add(true, "unknown-word", at, "unknown unit " + w + DidYouMean(Nearest(word, words)) + "; MEDIDA falls back to inches");
+        Add(true, "unknown-word", at, "unknown unit " + w + ": MEDIDA falls back to inches" + DidYouMean(Nearest(word, words)));
         return;
       case WordTable::Paper:
-        Add(true, "unknown-word", at, "unknown paper " + w + DidYouMean(Nearest(word, words)) +
-                                    "; PAPEL keeps the paper's size and makes it custom");
+        Add(true, "unknown-word", at, "unknown paper " + w + ": PAPEL keeps the paper's size and makes it custom" +
+                                          DidYouMean(Nearest(word, words)));
         return;
       case WordTable::Shape:
-        Add(true, "unknown-word", at, "unknown shape " + w + " in " + OwnerText() + DidYouMean(Nearest(word, words)) +
-                                    "; the shape stays a rectangle");
+        Add(true, "unknown-word", at, "unknown shape " + w + " in " + OwnerText() + ": it stays a rectangle" +
+                                          DidYouMean(Nearest(word, words)));
         return;
       case WordTable::BarType:
-        Add(true, "unknown-word", at, "unknown barcode type " + w + " in " + OwnerText() +
-                                    DidYouMean(Nearest(word, words)) + "; the field stays Code 39");
+        Add(true, "unknown-word", at, "unknown barcode type " + w + " in " + OwnerText() + ": it stays Code 39" +
+                                          DidYouMean(Nearest(word, words)));
         return;
       case WordTable::Alignment:
         if (IsCommentToken(word)) return;
         taken_.insert(Key(at));
-        Add("unknown-word", at, "unknown alignment " + w + " in " + OwnerText() + DidYouMean(Nearest(word, words)) +
-                                    "; JUSTIFICACION falls back to left and " + w + " is skipped");
+        Add("unknown-word", at, "unknown alignment " + w + " in " + OwnerText() +
+                                    ": JUSTIFICACION falls back to left and " + w + " is skipped" +
+                                    DidYouMean(Nearest(word, words)));
         return;
       case WordTable::BandType:
       case WordTable::FieldKind:
@@ -323,7 +330,7 @@ class Observer : public definition::ReadObserver {
                                                    definition::LectorDefinicion::kEndMark);
     if (keyword) {
       if (clause == "ALTO" || clause == "ANCHO") {
-        Add("missing-number", at, clause + " in " + OwnerText() + " has no number; the size becomes 0");
+        Add("missing-number", lastClauseAt_, clause + " in " + OwnerText() + " has no number; the size becomes 0");
       }
       return;
     }
@@ -374,6 +381,7 @@ class Observer : public definition::ReadObserver {
     current_ = owners.size() - 1;
     lastClause.clear();
     muted_ = false;
+    arguments_ = false;
   }
 
   // The word in the place of a band type or a field kind: a slip of one of
@@ -388,11 +396,11 @@ class Observer : public definition::ReadObserver {
     if (StartsLikeNumber(word) && !kind) return;
     taken_.insert(Key(at));
     if (band) {
-      Add("unknown-band-type", at, "unknown band type " + Quoted(word) + " for " + OwnerText() + DidYouMean(kind) +
-                                       "; it becomes a title band");
+      Add("unknown-band-type", at, "unknown band type " + Quoted(word) + " for " + OwnerText() +
+                                       ": it becomes a title band" + DidYouMean(kind));
     } else {
       Add("unknown-field-kind", at, "unknown field kind " + Quoted(word) + " for " + OwnerText() +
-                                        DidYouMean(kind) + "; it becomes a plain text field");
+                                        ": it becomes a plain text field" + DidYouMean(kind));
     }
   }
 
@@ -411,6 +419,8 @@ class Observer : public definition::ReadObserver {
 
   std::size_t current_ = 0;
   bool muted_ = false;
+  bool arguments_ = false;
+  ReadPosition lastClauseAt_;
   std::set<std::pair<int, int>> taken_;
 };
 
@@ -637,10 +647,11 @@ class ReportChecks {
           });
       if (gotWord && !looksLikeWord) continue;  // a text printed in front of the data
       const Suggestion s = Nearest(word, definition::TableWords(WordTable::SystemWord));
-      notes_.Add("unknown-system-word", at,
-                 "VALOR " + Quoted(word) + " in field " + name + " is no system word" + DidYouMean(s) +
-                     (gotWord ? "; it prints as text in front of the data"
-                              : "; the field prints it in front of the time"));
+      notes_.Add(!gotWord, "unknown-system-word", at,
+                 "VALOR " + Quoted(word) + " in field " + name + " is no system word" +
+                     (gotWord ? ": it prints as text in front of the data"
+                              : ": the field prints it in front of the time") +
+                     DidYouMean(s));
     }
   }
 

@@ -1,0 +1,273 @@
+// Checking definitions: each mistake a user makes, found where it stands;
+// and the reader reads the same with an observer as without one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "definition/RepParser.h"
+#include "definition/observer.h"
+#include "library/check.h"
+#include "library/describe.h"
+#include "platform/random.h"
+#include "runtime/RepDef.h"
+#include "test_support.h"
+
+namespace virelo::library {
+namespace {
+
+using nlohmann::json;
+
+struct Mistake {
+  const char* why;
+  const char* definition;
+  int findings;  // how many in all; 0 for a definition that checks clean
+  int line, column;
+  const char* severity;
+  const char* code;
+  const char* saying = "";     // a part of the finding's message
+  const char* notSaying = "";  // a part it must not have
+};
+
+constexpr Mistake kMistakes[] = {
+    {"misspelt field clause, suggested from the field's own clauses",
+     "BANDA VENTA DETALLE ALTO 5\n  CAMPO PRECIO ANCH 50 ALTO 5\n", 1, 2, 16, "warning", "unknown-clause",
+     "unknown clause 'ANCH' in field PRECIO; did you mean 'ANCHO'?"},
+    {"misspelt header clause, its argument not reported again", "TITUL 'Ventas'\n", 1, 1, 1, "warning",
+     "unknown-clause", "did you mean 'TITULO'?"},
+    {"misspelt band clause", "BANDA VENTA DETALLE\n  FUENTA ARIAL 10\n  ALTO 5\n", 1, 2, 3, "warning",
+     "unknown-clause", "did you mean 'FUENTE'?"},
+    {"a clause of another section gets no suggestion from it", "BANDA VENTA DETALLE\n  MARGN 0 0\n  ALTO 5\n", 1, 2,
+     3, "warning", "unknown-clause", "in band VENTA", "did you mean"},
+    {"misspelt band type: a title band", "BANDA VENTA DETALE\n  ALTO 5\n", 1, 1, 13, "error", "unknown-band-type",
+     "did you mean 'DETALLE'?"},
+    {"BANDAS: the summary field lands in the detail band",
+     "BANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE MARGEN 0 0 ANCHO 20 ALTO 5\nBANDAS R RESUMEN\n  ALTO 5\n"
+     "  CAMPO TOTAL MARGEN 0 0 ANCHO 20 ALTO 5\n",
+     1, 4, 1, "error", "misspelt-section", "did you mean 'BANDA'?"},
+    {"colour after the styles stays black", "FUENTE ARIAL 11 NEGRITA COLOR AZUL\n", 2, 1, 31, "warning",
+     "font-order", "'AZUL'"},
+    {"a word for the number of columns", "COLUMNAS TRES\n", 1, 1, 10, "error", "bad-number", "1 column"},
+    {"a paper the table does not have", "PAPEL A7\n", 1, 1, 7, "error", "unknown-word", "unknown paper 'A7'"},
+    {"a unit the table does not have", "MEDIDA METROS\n", 1, 1, 8, "error", "unknown-word", "falls back to inches"},
+    {"an exponent is no number", "BANDA VENTA DETALLE\n  ALTO 1e3\n", 1, 2, 8, "error", "bad-number", "'1E3'"},
+    {"a number with two points stops the reading", "BANDA VENTA DETALLE\n  ALTO 1.2.3\n", 1, 2, 8, "error",
+     "read-error", "the reading stops here"},
+    {"an unclosed quote swallows the file", "TITULO 'Ventas\nBANDA VENTA DETALLE\n  ALTO 5\n", 1, 1, 8, "error",
+     "unclosed-quote"},
+    {"an unclosed comment swallows the file", "/* cabecera\nBANDA VENTA DETALLE ALTO 5\n", 1, 1, 1, "error",
+     "unclosed-comment"},
+    {"a group header no sub-detail names", "BANDA DEPTO ENCGRUPO\n  ALTO 5\nBANDA VENTA DETALLE\n  ALTO 5\n", 1, 1, 7,
+     "error", "band-never-prints", "ENCABEZADO"},
+    {"group bands named by their sub-detail print",
+     "BANDA DEPTO ENCGRUPO ALTO 5\nBANDA SUBTOTAL PIEGRUPO ALTO 5\n"
+     "BANDA LINEAS SUBDETALLE ALTO 5 ENCABEZADO DEPTO PIE SUBTOTAL\n",
+     0, 0, 0, "", ""},
+    {"PIE naming a band declared further down",
+     "BANDA LINEAS SUBDETALLE ALTO 5 PIE SUBTOTAL\nBANDA SUBTOTAL PIEGRUPO ALTO 5\n", 2, 1, 36, "error",
+     "band-link-unknown", "further down"},
+    {"MASTER naming a band declared further down", "BANDA NOTA HIJA ALTO 5 MASTER VENTA\nBANDA VENTA DETALLE ALTO 5\n",
+     2, 1, 31, "error", "band-link-unknown", "further down"},
+    {"ENCABEZADO in a band that has no header link",
+     "BANDA CABECERA ENCPAGINA ALTO 5\nBANDA VENTA DETALLE ALTO 5 ENCABEZADO CABECERA\n", 1, 2, 28, "warning",
+     "link-ignored"},
+    {"only the first title band prints", "BANDA T1 TITULO ALTO 5\nBANDA T2 TITULO ALTO 5\n", 1, 2, 7, "error",
+     "band-never-prints", "first TITULO"},
+    {"a field beyond the printable width",
+     "MEDIDA MILIMETROS\nPAPEL A4\nMARGEN 10 10 10 10\nBANDA VENTA DETALLE\n  ALTO 5\n"
+     "  CAMPO IMPORTE MARGEN 180 0 ANCHO 30 ALTO 5\n",
+     1, 6, 30, "warning", "field-outside-page", "cut off"},
+    {"a field below its band", "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE MARGEN 0 3 ANCHO 30 ALTO 5\n",
+     1, 4, 37, "warning", "field-outside-band"},
+    {"a band taller than the page", "MEDIDA MILIMETROS\nPAPEL A5\nBANDA VENTA DETALLE\n  ALTO 300\n", 1, 4, 3, "error",
+     "band-taller-than-page", "190.0 mm fit"},
+    {"an EAN-13 too narrow to scan",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 20\n  CAMPO EAN BARRAS TIPO EAN13 MARGEN 0 0 ANCHO 20 ALTO 15\n",
+     1, 4, 42, "warning", "barcode-too-narrow"},
+    {"an EAN-13 wide enough scans",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 20\n  CAMPO EAN BARRAS TIPO EAN13 MARGEN 0 0 ANCHO 40 ALTO 15\n",
+     0, 0, 0, "", ""},
+    {"Code 128 at one pixel per character",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 20\n  CAMPO TICKET BARRAS TIPO CODIGO128 AUTOANCHO 1 ALTO 15\n",
+     1, 4, 38, "warning", "barcode-too-narrow", "raise AUTOANCHO"},
+    {"a barcode type the table does not have",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 20\n  CAMPO EAN BARRAS TIPO EAN14 ANCHO 40 ALTO 15\n", 1, 3, 25,
+     "error", "unknown-word", "did you mean 'EAN13'?"},
+    {"a misspelt field kind: a text field", "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 20\n  CAMPO EAN BARAS TIPO EAN13 ANCHO 40 ALTO 15\n",
+     1, 3, 13, "error", "unknown-field-kind", "did you mean 'BARRAS'?"},
+    {"a shape the table does not have",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 5\n  CAMPO RAYA FIGURA TIPO LINEA ANCHO 30 ALTO 1\n", 1, 3, 26,
+     "error", "unknown-word", "unknown shape 'LINEA'"},
+    {"a pen style after the width",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 5\n  CAMPO CAJA FIGURA TIPO RECTANGULO PLUMA 2 RAYAS ANCHO 30 ALTO 4\n",
+     1, 3, 45, "warning", "pen-order"},
+    {"VALOR TOTPAG prints the time", "MEDIDA MILIMETROS\nBANDA PIE PIEPAGINA\n  ALTO 5\n  CAMPO PAGINAS SISTEMA VALOR TOTPAG ANCHO 30 ALTO 5\n",
+     1, 4, 31, "error", "unknown-system-word", "in front of the time"},
+    {"a text in front of a system word is no mistake",
+     "MEDIDA MILIMETROS\nBANDA PIE PIEPAGINA\n  ALTO 5\n  CAMPO PAGINA SISTEMA VALOR 'Página ' VALOR NUMPAG ANCHO 30 ALTO 5\n",
+     0, 0, 0, "", ""},
+    {"FORMATO on a constant: nothing formats it",
+     "MEDIDA MILIMETROS\nBANDA PIE PIEPAGINA\n  ALTO 5\n  CAMPO NOTA CONSTANTE VALOR 'Total' FORMATO '#,##0.00' ANCHO 30 ALTO 5\n",
+     1, 4, 38, "warning", "format-fixed", "handed to the host"},
+    {"a second FORMATO never reaches the host",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE FORMATO '#0.00' FORMATO '0' ANCHO 30 ALTO 5\n",
+     1, 4, 33, "warning", "format-repeated"},
+    {"an unquoted format starts a comment",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5 FORMATO #,##0.00\n", 1, 4, 41,
+     "error", "comment-as-value", "quote the value"},
+    {"an alignment the table does not have",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5 JUSTIFICACION CENTER\n", 1, 4,
+     47, "warning", "unknown-word", "falls back to left"},
+    {"a field name used twice", "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\n"
+     "  CAMPO IMPORTE ANCHO 30 ALTO 5\n",
+     1, 5, 9, "error", "name-in-use", "dropped"},
+    {"ALTO without its number", "BANDA VENTA DETALLE\n  ALTO\nBANDA TOTAL RESUMEN\n  ALTO 5\n", 1, 2, 3, "warning",
+     "missing-number"},
+    {"a number no clause takes", "MARGEN 10 10 10 10 10\n", 1, 1, 20, "warning", "stray-number", "after MARGEN"},
+};
+
+void PrintTo(const Mistake& m, std::ostream* os) { *os << m.why; }
+
+class CheckTable : public ::testing::TestWithParam<Mistake> {};
+
+TEST_P(CheckTable, FindsTheMistakeWhereItStands) {
+  const Mistake& m = GetParam();
+  const std::string path = test::TempFile("check.rep", m.definition);
+  test::MessageCapture messages;
+  const json result = json::parse(CheckDefinition(path.c_str()));
+  EXPECT_TRUE(messages.Messages().empty()) << "a check shows no message box";
+  const json& findings = result["findings"];
+  ASSERT_EQ(static_cast<int>(findings.size()), m.findings) << findings.dump(2);
+  if (m.findings == 0) return;
+  const json* hit = nullptr;
+  for (const json& f : findings) {
+    if (f["line"] == m.line && f["column"] == m.column && f["code"] == m.code) hit = &f;
+  }
+  ASSERT_NE(hit, nullptr) << "no " << m.code << " at " << m.line << ":" << m.column << " in " << findings.dump(2);
+  EXPECT_EQ((*hit)["severity"], m.severity);
+  const std::string message = (*hit)["message"];
+  EXPECT_NE(message.find(m.saying), std::string::npos) << message;
+  if (*m.notSaying) {
+    EXPECT_EQ(message.find(m.notSaying), std::string::npos) << message;
+  }
+  EXPECT_FALSE((*hit)["explanation"].get<std::string>().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Mistakes, CheckTable, ::testing::ValuesIn(kMistakes),
+                         [](const ::testing::TestParamInfo<Mistake>& info) {
+                           return "row" + std::to_string(info.index);
+                         });
+
+TEST(Check, AMissingFileIsAFindingNotAFailure) {
+  const json result = json::parse(CheckDefinition("/nonexistent/dir/none.rep"));
+  ASSERT_EQ(result["findings"].size(), 1u);
+  EXPECT_EQ(result["findings"][0]["code"], "unreadable");
+  EXPECT_EQ(result["findings"][0]["severity"], "error");
+}
+
+TEST(Check, DescribesWhichBandsPrintAndWhichFieldsPrintTheirName) {
+  const std::string path = test::TempFile(
+      "shape.rep",
+      "BANDA DEPTO ENCGRUPO ALTO 1\nBANDA VENTA DETALLE ALTO 1\n"
+      "  CAMPO ARTICULO ANCHO 1 ALTO 1\n  CAMPO FIJO VALOR 'x' ANCHO 1 ALTO 1\n"
+      "  CAMPO EAN BARRAS TIPO EAN13 ANCHO 2 ALTO 1\n");
+  const json bands = json::parse(CheckDefinition(path.c_str()))["bands"];
+  ASSERT_EQ(bands.size(), 2u);
+  const auto band = [&](const char* name) {
+    for (const json& b : bands) {
+      if (b["name"] == name) return b;
+    }
+    ADD_FAILURE() << "no band " << name;
+    return json::object();
+  };
+  EXPECT_FALSE(band("DEPTO")["prints"].get<bool>());
+  EXPECT_TRUE(band("VENTA")["prints"].get<bool>());
+  const json items = band("VENTA")["items"];
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_TRUE(items[0]["printsName"].get<bool>());
+  EXPECT_FALSE(items[1]["printsName"].get<bool>());
+  EXPECT_EQ(items[2]["barType"], "EAN13");
+  EXPECT_EQ(items[2]["line"], 5);
+  EXPECT_EQ(items[2]["column"], 9);
+}
+
+// Hears everything, so every observer call site runs.
+class Recorder : public definition::ReadObserver {
+ public:
+  int calls = 0;
+  void BandStarted(const engine::TQRCustomBand&, definition::ReadPosition) override { ++calls; }
+  void FieldStarted(std::string_view, definition::Section, definition::ReadPosition) override { ++calls; }
+  void ClauseRead(definition::Section, std::string_view, definition::ReadPosition) override { ++calls; }
+  void UnknownClause(definition::Section, std::string_view, definition::ReadPosition) override { ++calls; }
+  void UnknownWord(definition::WordTable, std::string_view, definition::ReadPosition) override { ++calls; }
+  void NumberNotRead(std::string_view, definition::ReadPosition) override { ++calls; }
+  void CommentAsValue(std::string_view, definition::ReadPosition) override { ++calls; }
+  void UnclosedQuote(definition::ReadPosition) override { ++calls; }
+  void UnclosedComment(definition::ReadPosition) override { ++calls; }
+  void BandNotFound(std::string_view, std::string_view, definition::ReadPosition) override { ++calls; }
+  void LinkIgnored(std::string_view, definition::ReadPosition) override { ++calls; }
+  void NameInUse(bool, std::string_view, definition::ReadPosition) override { ++calls; }
+};
+
+// What a host can see of one reading: the report, the messages and the error.
+struct Reading {
+  std::string description;
+  std::vector<std::string> messages;
+  std::string error;
+};
+
+Reading Read(const std::string& text, definition::ReadObserver* observer) {
+  Reading reading;
+  test::MessageCapture messages;
+  platform::RandSeed(7);  // a band renamed for a name in use gets the same name both times
+  runtime::TQRep report;
+  definition::LectorDefinicion reader(text, "fixture.rep");
+  reader.observer = observer;
+  try {
+    definition::CargueDefinicion(report, reader);
+  } catch (const std::exception& e) {
+    reading.error = e.what();
+  }
+  reading.description = DescribeReport(report);
+  reading.messages = messages.Messages();
+  return reading;
+}
+
+std::vector<std::pair<std::string, std::string>> EveryFixture() {
+  std::vector<std::pair<std::string, std::string>> fixtures;
+  for (const Mistake& m : kMistakes) fixtures.emplace_back(m.why, m.definition);
+  // Two duplicate bands and a refused field: messages the observer must not change.
+  fixtures.emplace_back("names in use", "BANDA A DETALLE ALTO 1\nBANDA A TITULO\nCAMPO A ALTO 2\nCAMPO A\n");
+  const std::filesystem::path root = std::filesystem::path(VIRELO_FIXTURES).parent_path().parent_path();
+  for (const char* dir : {"examples", "tests"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / dir)) {
+      if (entry.path().extension() != ".rep") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      fixtures.emplace_back(entry.path().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+  }
+  return fixtures;
+}
+
+TEST(Check, TheReaderReadsTheSameWithAnObserver) {
+  const auto fixtures = EveryFixture();
+  ASSERT_GT(fixtures.size(), std::size(kMistakes) + 5) << "the repository's .rep files were not found";
+  for (const auto& [name, text] : fixtures) {
+    SCOPED_TRACE(name);
+    Recorder recorder;
+    const Reading plain = Read(text, nullptr);
+    const Reading observed = Read(text, &recorder);
+    EXPECT_EQ(observed.description, plain.description);
+    EXPECT_EQ(observed.messages, plain.messages);
+    EXPECT_EQ(observed.error, plain.error);
+    EXPECT_GT(recorder.calls, 0) << "the observer heard nothing";
+  }
+}
+
+}  // namespace
+}  // namespace virelo::library
