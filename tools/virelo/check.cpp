@@ -185,6 +185,7 @@ int RunCheck() {
     std::vector<json> dataFindings;
     if (!g_options.dataPath.empty()) CheckData(report, dataFindings, findings);
     findings = Sorted(std::move(findings));
+    dataFindings = Sorted(std::move(dataFindings));
     for (const json& f : findings) Print(file, f, errors, warnings);
     for (const json& f : dataFindings) Print(g_options.dataPath, f, errors, warnings);
     json entry = {{"file", file}, {"findings", findings}};

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# virelo check end to end: usage VIRELO EXAMPLES_DIR OUT_DIR
+set -u
+virelo=$1 examples=$2 out=$3
+rm -rf "$out" && mkdir -p "$out"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Runs the checker; sets $status and leaves its output in $out/last.
+check() {
+  "$virelo" check "$@" >"$out/last" 2>"$out/last.err"
+  status=$?
+}
+
+# The examples check clean.
+check "$examples"/*.rep
+[ $status -eq 0 ] || fail "examples are not clean (exit $status): $(cat "$out/last")"
+grep -qx '0 errors and 0 warnings in [0-9]* files\?' "$out/last" || fail "no clean summary: $(cat "$out/last")"
+
+# A warning only: the compiler form, exactly, and exit 1.
+cat >"$out/ventas.rep" <<'EOF'
+MEDIDA MILIMETROS
+BANDA VENTA DETALLE
+  ALTO 5
+  CAMPO PRECIO ANCH 50 ALTO 5
+EOF
+(cd "$out" && "$virelo" check ventas.rep >last 2>&1)
+status=$?
+[ $status -eq 1 ] || fail "a warning exits $status, expected 1"
+want="ventas.rep:4:16: warning: unknown clause 'ANCH' in field PRECIO; did you mean 'ANCHO'? [unknown-clause]"
+[ "$(head -1 "$out/last")" = "$want" ] || fail "compiler form: got '$(head -1 "$out/last")'"
+[ "$(tail -1 "$out/last")" = "0 errors and 1 warning in 1 file" ] || fail "summary: $(tail -1 "$out/last")"
+
+# An error: exit 2; --explain adds the code's explanation under it.
+printf 'BANDA VENTA DETALE\n  ALTO 5\n' >"$out/tipo.rep"
+check "$out/tipo.rep" --explain
+[ $status -eq 2 ] || fail "an error exits $status, expected 2"
+grep -q "tipo.rep:1:13: error: unknown band type 'DETALE'.*\[unknown-band-type\]" "$out/last" || fail "band type: $(cat "$out/last")"
+grep -q '^    A band without a known type word becomes a title band' "$out/last" || fail "no explanation: $(cat "$out/last")"
+
+# A file that cannot be opened is an error of its own, the others still checked.
+check "$out/none.rep" "$out/ventas.rep"
+[ $status -eq 2 ] || fail "a missing file exits $status, expected 2"
+grep -q "none.rep: error: cannot open the file \[unreadable\]" "$out/last" || fail "missing file: $(cat "$out/last")"
+grep -q "ventas.rep:4:16: warning" "$out/last" || fail "the second file was not checked: $(cat "$out/last")"
+
+# --json: one object with every file's findings and the totals.
+check "$out/tipo.rep" "$out/ventas.rep" --json
+[ $status -eq 2 ] || fail "--json exits $status, expected 2"
+python3 - "$out/last" <<'EOF' || fail "--json output: $(cat "$out/last")"
+import json, sys
+d = json.load(open(sys.argv[1]))
+assert d["errors"] == 1 and d["warnings"] == 1, d
+codes = [(f["line"], f["column"], f["severity"], f["code"]) for e in d["files"] for f in e["findings"]]
+assert codes == [(1, 13, "error", "unknown-band-type"), (4, 16, "warning", "unknown-clause")], codes
+assert all(f["explanation"] for e in d["files"] for f in e["findings"])
+EOF
+
+# --data: the data file against the definition.
+cat >"$out/etiquetas.rep" <<'EOF'
+MEDIDA MILIMETROS
+BANDA DEPTO ENCGRUPO
+  ALTO 5
+  CAMPO NOMBRE ANCHO 40 ALTO 5
+BANDA ETIQUETA DETALLE
+  ALTO 20
+  CAMPO CODIGO BARRAS TIPO EAN13 ANCHO 40 ALTO 15
+  CAMPO ARTICULO MARGEN 42 0 ANCHO 40 ALTO 5
+  CAMPO PRECIO MARGEN 42 6 ANCHO 40 ALTO 5
+EOF
+printf 'ETIQUETA\tCODIGO\t5901234123457\nETIQUETA\tCODIGO\t036000291452\nETIQUETA\tCODIGO\t59012A\n' >"$out/etiquetas.tsv"
+printf 'ETIQUETA\tARTICULO\tPan\nDEPTO\tNOMBRE\tPanaderia\nETIQUETAS\tCODIGO\t1\nETIQUETA\tCOLOR\tx\nsin tabuladores\n' >>"$out/etiquetas.tsv"
+(cd "$out" && "$virelo" check etiquetas.rep --data etiquetas.tsv >last 2>&1)
+status=$?
+[ $status -eq 2 ] || fail "--data exits $status, expected 2"
+for want in \
+  "etiquetas.rep:2:7: error: band DEPTO (ENCGRUPO) never prints: no sub-detail band names it with ENCABEZADO [band-never-prints]" \
+  "etiquetas.rep:9:9: warning: field PRECIO gets no value from etiquetas.tsv and has no VALOR: it prints its own name [prints-own-name]" \
+  "etiquetas.tsv:2:1: warning: EAN-13 barcode ETIQUETA CODIGO is given 12 digits: it prints as UPC-A [data-ean-length]" \
+  "etiquetas.tsv:3:1: error: value '59012A' for EAN13 barcode ETIQUETA CODIGO is not all digits: it prints as text in place of bars [data-not-numeric]" \
+  "etiquetas.tsv:5:1: warning: values for DEPTO NOMBRE never print: band DEPTO never prints [data-never-prints]" \
+  "etiquetas.tsv:6:1: error: no band ETIQUETAS [data-unknown-band]" \
+  "etiquetas.tsv:7:1: error: band ETIQUETA has no item COLOR [data-unknown-item]" \
+  "etiquetas.tsv:8:1: error: expected band<TAB>item<TAB>value [data-syntax]"; do
+  grep -qxF "$want" "$out/last" || fail "missing: $want"
+done
+grep -q "ARTICULO" "$out/last" && fail "ARTICULO has a value and was reported: $(cat "$out/last")"
+[ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 8 ] || fail "expected 8 findings: $(cat "$out/last")"
+
+# The example's own data checks clean.
+check "$examples/ventas.rep" --data "$examples/ventas.tsv"
+[ $status -eq 0 ] || fail "ventas.tsv against ventas.rep: $(cat "$out/last")"
+
+# The exit codes are documented.
+"$virelo" check --help | grep -q "0 no findings, 1 warnings only, 2 errors" || fail "exit codes not in --help"
+
+[ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "virelo check: all cases passed"
