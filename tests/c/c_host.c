@@ -210,6 +210,28 @@ static void check_second_report(const char *carta) {
   CHECK_MESSAGES(0, "nothing shown");
 }
 
+/* The checker reads into a report of its own: the active one stays as it was. */
+static void check_checker(const char *ticket) {
+  static char findings[65536];
+  char before[sizeof host_json], head[8];
+  int32_t length;
+
+  host_scene = "VireloCheckDefinition";
+  host_forget_messages();
+  snprintf(before, sizeof before, "%s", host_describe() ? host_describe() : "");
+  CHECK_INT(VireloCheckDefinition(NULL, findings, (int32_t)sizeof findings), -1, "a NULL path");
+  length = VireloCheckDefinition(ticket, NULL, 0);
+  CHECK(length > 0 && length < (int32_t)sizeof findings, "length asked with size 0");
+  CHECK_INT(VireloCheckDefinition(ticket, findings, (int32_t)sizeof findings), length, "the same length given room");
+  CHECK(strstr(findings, "\"findings\": []") != NULL, "the ticket checks clean");
+  CHECK(strstr(findings, "\"name\": \"LINEA\"") != NULL, "its bands are described");
+  fill(head, sizeof head);
+  CHECK_INT(VireloCheckDefinition(ticket, head, (int32_t)sizeof head), length, "length with a short buffer");
+  CHECK(head[sizeof head - 1] == '\0' && strncmp(head, findings, sizeof head - 1) == 0, "a short buffer holds the start");
+  CHECK(host_describe() && strcmp(before, host_describe()) == 0, "the active report is untouched");
+  CHECK_MESSAGES(0, "checking shows nothing");
+}
+
 int main(int argc, char **argv) {
   /* A device name in the working folder that nothing else uses: the
    * drawer must open only what exists, never create it. */
@@ -226,6 +248,7 @@ int main(int argc, char **argv) {
   check_empty_report();
   check_definition(argv[1], missing_device);
   check_second_report(argv[2]);
+  check_checker(argv[1]);
 
   return host_exit_code();
 }
