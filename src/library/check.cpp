@@ -191,7 +191,7 @@ class Observer : public definition::ReadObserver {
   std::vector<Owner> owners{Owner{}};  // the header first
   std::map<const TQRCustomBand*, std::size_t> bandOwner;
   std::map<std::string, std::size_t> fieldOwner;
-  std::vector<std::pair<std::string, ReadPosition>> missingLinks;
+  std::vector<std::pair<std::string, std::size_t>> missingLinks;  // band name, finding
   std::string lastClause;
   bool lastWasNameInUse = false;
 
@@ -357,7 +357,8 @@ class Observer : public definition::ReadObserver {
     Add("unclosed-comment", at, "comment is never closed with */: it takes the rest of the file");
   }
   void BandNotFound(std::string_view clause, std::string_view name, ReadPosition at) override {
-    missingLinks.emplace_back(std::string(clause) + " " + std::string(name), at);
+    // Whether the band comes later is known once the whole file is read.
+    missingLinks.emplace_back(std::string(name), findings.size());
     Add("band-link-unknown", at, std::string(clause) + " in " + OwnerText() + " names " + Quoted(name) + ", ");
   }
   void LinkIgnored(std::string_view clause, ReadPosition at) override {
@@ -485,13 +486,13 @@ class ReportChecks {
     printableW_ = report_.Page().WidthPt() - m[0] - m[2];
     printableH_ = report_.Page().LengthPt() - m[1] - m[3];
     columnW_ = printableW_ / std::max(1, report_.Page().Columns());
+    Links();
     if (printableW_ <= 0 || printableH_ <= 0) {
       notes_.Add("no-room", ClauseAt(&notes_.owners[0], {"MARGEN", "PAPEL"}),
                  "the margins leave no room on the paper (" + Mm(report_.Page().WidthPt()) + " x " +
                      Mm(report_.Page().LengthPt()) + "): nothing can be printed");
       return;
     }
-    Links();
     FindPrinting();
     for (const TQRCustomBand* band : report_.Bands()) Band(*band);
   }
@@ -500,13 +501,10 @@ class ReportChecks {
 
  private:
   void Links() {
-    for (const auto& [link, at] : notes_.missingLinks) {
-      const std::string name = link.substr(link.find(' ') + 1);
-      for (Finding& f : notes_.findings) {
-        if (f.code != "band-link-unknown" || f.at.line != at.line || f.at.column != at.column) continue;
-        f.message += report_.IndiceBanda(name) >= 0 ? "a band declared further down: the link is none"
-                                                    : "no band of the report: the link is none";
-      }
+    for (const auto& [name, finding] : notes_.missingLinks) {
+      notes_.findings[finding].message += report_.IndiceBanda(name) >= 0
+                                              ? "a band declared further down: the link is none"
+                                              : "no band of the report: the link is none";
     }
   }
 
