@@ -36,6 +36,7 @@ bool IsPair(unsigned char first, unsigned char second) {
 // The text up to the closing quote; doubled quotes stand for one.
 void ReadQuoted(Lector& r, unsigned char quote) {
   std::string text;
+  bool cut = false;
   for (;;) {
     const unsigned char c = r.lookahead;
     if (c == Lector::kEndMark) {  // never closed: runs to the end of the input
@@ -47,8 +48,13 @@ void ReadQuoted(Lector& r, unsigned char quote) {
       if (r.lookahead != quote) break;
       r.Take();  // a doubled quote is one quote of the text
     }
-    if (text.size() < Lector::kMaxQuoted) text += static_cast<char>(c);
+    if (text.size() < Lector::kMaxQuoted) {
+      text += static_cast<char>(c);
+    } else {
+      cut = true;
+    }
   }
+  if (cut && r.observer) r.observer->TokenCut(Lector::kMaxQuoted, r.TokenPosition());
   r.token = std::move(text);
 }
 
@@ -121,10 +127,16 @@ void LeaPalabra(Lector& r) {
 
   // A word; on an exhausted input the look-ahead is the end mark, a word
   // character, and the token becomes the one-character end-mark token.
+  bool cut = false;
   do {
-    if (r.token.size() < Lector::kMaxWord) r.token += static_cast<char>(Upper(r.lookahead));
+    if (r.token.size() < Lector::kMaxWord) {
+      r.token += static_cast<char>(Upper(r.lookahead));
+    } else {
+      cut = true;
+    }
     r.Take();
   } while (!IsTerminator(r.lookahead) && r.lookahead != Lector::kEndMark);
+  if (cut && r.observer) r.observer->TokenCut(Lector::kMaxWord, r.TokenPosition());
 }
 
 // SigPalabra: the next token, with comment text skipped; a comment leaves its marker.

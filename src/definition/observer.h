@@ -3,6 +3,7 @@
 // or not; the library itself never sets one.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,8 @@ class ReadObserver {
   // A value clause took a comment marker as its value; the comment was skipped.
   virtual void CommentAsValue(std::string_view /*marker*/, ReadPosition) {}
   virtual void UnclosedQuote(ReadPosition) {}
+  // A token longer than the reader keeps; the rest of it was dropped.
+  virtual void TokenCut(std::size_t /*kept*/, ReadPosition) {}
   virtual void UnclosedComment(ReadPosition) {}
   // A band link named no band declared so far; the link is none.
   virtual void BandNotFound(std::string_view /*clause*/, std::string_view /*name*/, ReadPosition) {}

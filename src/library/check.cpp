@@ -47,6 +47,7 @@ constexpr Code kCodes[] = {
     {"font-order", "FUENTE takes name, size, colour, then styles; a word out of that order ends it and is skipped."},
     {"pen-order", "PLUMA takes style, width, then colour; a word out of that order ends it and is skipped."},
     {"unclosed-quote", "A quoted text without its closing quote takes the rest of the file."},
+    {"text-cut", "A quoted text keeps 253 characters, a word 255; the rest is dropped."},
     {"unclosed-comment", "A comment opened with /* and never closed takes the rest of the file."},
     {"comment-as-value", "A comment marker given as a value becomes the value and the rest of its line is skipped; quote it."},
     {"band-link-unknown", "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none."},
@@ -258,6 +259,18 @@ class Observer : public definition::ReadObserver {
       return;
     }
     const Suggestion s = Nearest(word, inSection);
+    // Right after FUENTE or PLUMA a word is most likely one of their own.
+    if (!s && (lastClause == "FUENTE" || lastClause == "PLUMA")) {
+      auto words = definition::TableWords(WordTable::Colour);
+      const auto more = definition::TableWords(lastClause == "FUENTE" ? WordTable::Style : WordTable::PenStyle);
+      words.insert(words.end(), more.begin(), more.end());
+      if (const Suggestion own = Nearest(word, words)) {
+        arguments_ = true;
+        Add("unknown-word", at, "unknown " + std::string(lastClause == "FUENTE" ? "colour or style " : "pen style or colour ") +
+                                    w + " in " + OwnerText() + ": " + lastClause + " keeps its default" + DidYouMean(own));
+        return;
+      }
+    }
     // Tokens after a skipped word are most likely its arguments.
     if (arguments_ && !s) return;
     arguments_ = true;
@@ -349,6 +362,9 @@ class Observer : public definition::ReadObserver {
   void CommentAsValue(std::string_view marker, ReadPosition at) override {
     Add("comment-as-value", at, Quoted(marker) + " starts a comment: " + lastClause + " in " + OwnerText() +
                                     " takes " + Quoted(marker) + " as its value and the rest of the line is skipped; quote the value");
+  }
+  void TokenCut(std::size_t kept, ReadPosition at) override {
+    Add("text-cut", at, "a token of more than " + std::to_string(kept) + " characters: the rest is dropped");
   }
   void UnclosedQuote(ReadPosition at) override {
     Add("unclosed-quote", at, "quoted text is never closed: it takes the rest of the file");

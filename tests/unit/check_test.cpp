@@ -129,6 +129,8 @@ constexpr Mistake kMistakes[] = {
      1, 5, 9, "error", "name-in-use", "dropped"},
     {"ALTO without its number", "BANDA VENTA DETALLE\n  ALTO\nBANDA TOTAL RESUMEN\n  ALTO 5\n", 1, 2, 3, "warning",
      "missing-number"},
+    {"an unknown colour after FUENTE, suggested from the colours", "FUENTE ARIAL 10 AZULL\n", 1, 1, 17, "warning",
+     "unknown-word", "did you mean 'AZUL'?"},
     {"a number no clause takes", "MARGEN 10 10 10 10 10\n", 1, 1, 20, "warning", "stray-number", "after MARGEN"},
 };
 
@@ -163,6 +165,18 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, CheckTable, ::testing::ValuesIn(kMistakes),
                          [](const ::testing::TestParamInfo<Mistake>& info) {
                            return "row" + std::to_string(info.index);
                          });
+
+TEST(Check, ATokenLongerThanTheReaderKeepsIsCut) {
+  const std::string path = test::TempFile(
+      "long.rep", "TITULO '" + std::string(300, 'x') + "'\nBANDA " + std::string(256, 'B') + " DETALLE ALTO 1\n");
+  const json findings = json::parse(CheckDefinition(path.c_str()))["findings"];
+  ASSERT_EQ(findings.size(), 2u) << findings.dump(2);
+  EXPECT_EQ(findings[0]["code"], "text-cut");
+  EXPECT_EQ(findings[0]["column"], 8);
+  EXPECT_NE(findings[0]["message"].get<std::string>().find("253"), std::string::npos);
+  EXPECT_EQ(findings[1]["line"], 2);
+  EXPECT_NE(findings[1]["message"].get<std::string>().find("255"), std::string::npos);
+}
 
 TEST(Check, AMissingFileIsAFindingNotAFailure) {
   const json result = json::parse(CheckDefinition("/nonexistent/dir/none.rep"));
@@ -209,6 +223,7 @@ class Recorder : public definition::ReadObserver {
   void NumberNotRead(std::string_view, definition::ReadPosition) override { ++calls; }
   void CommentAsValue(std::string_view, definition::ReadPosition) override { ++calls; }
   void UnclosedQuote(definition::ReadPosition) override { ++calls; }
+  void TokenCut(std::size_t, definition::ReadPosition) override { ++calls; }
   void UnclosedComment(definition::ReadPosition) override { ++calls; }
   void BandNotFound(std::string_view, std::string_view, definition::ReadPosition) override { ++calls; }
   void LinkIgnored(std::string_view, definition::ReadPosition) override { ++calls; }
@@ -244,6 +259,7 @@ std::vector<std::pair<std::string, std::string>> EveryFixture() {
   for (const Mistake& m : kMistakes) fixtures.emplace_back(m.why, m.definition);
   // Two duplicate bands and a refused field: messages the observer must not change.
   fixtures.emplace_back("names in use", "BANDA A DETALLE ALTO 1\nBANDA A TITULO\nCAMPO A ALTO 2\nCAMPO A\n");
+  fixtures.emplace_back("long tokens", "TITULO '" + std::string(300, 'x') + "'\nBANDA " + std::string(256, 'B') + "\n");
   const std::filesystem::path root = std::filesystem::path(VIRELO_FIXTURES).parent_path().parent_path();
   for (const char* dir : {"examples", "tests"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root / dir)) {
