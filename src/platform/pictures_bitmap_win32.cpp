@@ -150,19 +150,6 @@ std::uint32_t Be32(const std::string& b, std::size_t at) {
   return v;
 }
 
-// The image an icon file is drawn with: the largest, then the deepest.
-std::size_t BestIcon(const std::string& b) {
-  std::size_t best = 0;
-  std::uint64_t bestScore = 0;
-  for (std::size_t i = 0, count = Le16(b, 4); i < count; ++i) {
-    const std::size_t entry = 6 + 16 * i;
-    const unsigned w = static_cast<unsigned char>(b[entry]), h = static_cast<unsigned char>(b[entry + 1]);
-    const std::uint64_t score = (std::uint64_t{w ? w : 256u} * (h ? h : 256u)) << 8 | (Le16(b, entry + 6) & 0xFF);
-    if (score > bestScore) best = entry, bestScore = score;
-  }
-  return best;
-}
-
 // An icon's bitmap as 32-bit rows, top row first.
 bool Read(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std::uint8_t>& out) {
   BITMAPINFO info = TopDown32(width, height);
@@ -171,7 +158,7 @@ bool Read(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std::uint8_
 }
 
 PictureBitmap DecodeIco(const std::string& b) {
-  const std::size_t entry = BestIcon(b);
+  constexpr std::size_t entry = 6;  // the one image, the one to draw (DecodeBitmap)
   const std::size_t size = Le32(b, entry + 8), offset = Le32(b, entry + 12);
   if (size < 40) throw BadPicture("the picture data is damaged");
   // The entry's own header knows sizes above 255 (and PNG images their own).
