@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <functional>
-#include <string_view>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/errors.h"
@@ -43,15 +43,14 @@ Kind KindOf(const std::string& ext) {
 
 // Detail bands give the same file record after record. Only pictures still in
 // use are remembered, so nothing outlives the pages that show it. The key is
-// what was read, not the file's times: a file rewritten within the clock's
-// resolution keeps its modification time.
-struct CacheEntry {
+// the bytes read, compared whole, not the file's times: a file rewritten
+// within the clock's resolution, or given its old time back, keeps them.
+struct Loaded {
   Kind kind;
-  std::size_t size;
-  std::size_t hash;
-  std::weak_ptr<const Picture> picture;
+  std::string bytes;
+  Picture picture;
 };
-std::vector<CacheEntry> cache;
+std::vector<std::weak_ptr<const Loaded>> cache;
 
 // The signature and the sizes the headers state are checked before the rest
 // of the file is read, and only what they say the picture takes is read.
@@ -103,13 +102,14 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   const FileStatus st = StatFile(file);
   if (!st.error.empty()) Fail(file, st.error);
   if (st.kind != FileKind::Regular) Fail(file, "not a file");
-  const std::string bytes = ReadPicture(file, kind, st.size);
-  const std::size_t hash = std::hash<std::string_view>{}(bytes);
+  std::string bytes = ReadPicture(file, kind, st.size);
 
-  std::erase_if(cache, [](const CacheEntry& e) { return e.picture.expired(); });
-  for (const CacheEntry& e : cache) {
-    if (e.kind != kind || e.size != bytes.size() || e.hash != hash) continue;
-    if (auto picture = e.picture.lock()) return picture;
+  std::erase_if(cache, [](const std::weak_ptr<const Loaded>& e) { return e.expired(); });
+  for (const std::weak_ptr<const Loaded>& e : cache) {
+    const auto loaded = e.lock();
+    if (loaded && loaded->kind == kind && loaded->bytes == bytes) {
+      return std::shared_ptr<const Picture>(loaded, &loaded->picture);
+    }
   }
 
   Picture decoded;
@@ -124,9 +124,10 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   } catch (const BadPicture& e) {
     Fail(file, e.what());
   }
-  auto picture = std::make_shared<const Picture>(std::move(decoded));
-  cache.push_back({kind, bytes.size(), hash, picture});
-  return picture;
+  // The bytes stay with the picture, and go with it.
+  auto loaded = std::make_shared<const Loaded>(Loaded{kind, std::move(bytes), std::move(decoded)});
+  cache.push_back(loaded);
+  return std::shared_ptr<const Picture>(loaded, &loaded->picture);
 }
 
 }  // namespace virelo::platform

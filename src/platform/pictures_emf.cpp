@@ -34,6 +34,7 @@ void CheckEmfHeader(const std::string& b, std::uint64_t fileSize) {
     throw BadPicture("not an enhanced metafile");
   }
   // The header record and the whole metafile, as the header states them.
+  if (Le32(b, 4) < kHeaderSize) throw BadPicture("the metafile header is damaged");
   if (Le32(b, 4) > fileSize || Le32(b, 48) > fileSize) throw BadPicture("the file is truncated");
   if (fileSize > kMaxMetafileBytes) throw BadPicture(TooLargeMetafile(fileSize));
 }

@@ -148,6 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExtentCase{"emf_fits", Format::Emf, EmfHead(1000), 1000, 1000, ""},
         ExtentCase{"emf_beyond_limit", Format::Emf, EmfHead(1000), kTwoGiB, 0, "too large for a metafile"},
         ExtentCase{"emf_stated_size_beyond_file", Format::Emf, EmfHead(5000), 1000, 0, "truncated"},
+        ExtentCase{"emf_header_record_too_short", Format::Emf,
+                   [] {
+                     std::string b = EmfHead(1000);
+                     Put(b, 4, 8);
+                     return b;
+                   }(),
+                   1000, 0, "header is damaged"},
         ExtentCase{"emf_zeros", Format::Emf, "", kTwoGiB, 0, "not an enhanced metafile"}),
     [](const auto& info) { return std::string(info.param.name); });
 
