@@ -147,7 +147,6 @@ PictureBitmap DecodeBmp(const std::string& b) {
   return {width, height, std::move(rgba), opaque};
 }
 
-
 // An icon's bitmap as 32-bit rows, top row first.
 bool Read(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std::uint8_t>& out) {
   BITMAPINFO info = TopDown32(width, height);

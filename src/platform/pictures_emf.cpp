@@ -26,8 +26,6 @@ bool Checkable(std::uint32_t type) {
   return std::find(std::begin(kUnchecked), std::end(kUnchecked), type) == std::end(kUnchecked);
 }
 
-// Record sizes, counts and offsets, checked before any record is read: a
-// cut-off or damaged metafile is reported, not half drawn.
 // b holds at least the header record's fixed part of a file of fileSize bytes.
 void CheckEmfHeader(const std::string& b, std::uint64_t fileSize) {
   if (b.size() < kHeaderSize || Le32(b, 0) != U_EMR_HEADER || Le32(b, 40) != kSignature) {
@@ -39,6 +37,8 @@ void CheckEmfHeader(const std::string& b, std::uint64_t fileSize) {
   if (fileSize > kMaxMetafileBytes) throw BadPicture(TooLargeMetafile(fileSize));
 }
 
+// Record sizes, counts and offsets, checked before any record is read: a
+// cut-off or damaged metafile is reported, not half drawn.
 void CheckEmfRecords(const std::string& b) {
   CheckEmfHeader(b, b.size());
   std::size_t at = 0;

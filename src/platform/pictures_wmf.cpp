@@ -22,8 +22,6 @@ std::int16_t S16(const char* p) {
   return v;
 }
 
-// Record sizes and the end record, checked before any record is read: a
-// cut-off metafile is reported, not half drawn.
 // b holds at least the headers' bytes of a file of fileSize bytes; gives
 // where the records start.
 std::size_t CheckWmfHeader(const std::string& b, std::uint64_t fileSize) {
@@ -38,6 +36,8 @@ std::size_t CheckWmfHeader(const std::string& b, std::uint64_t fileSize) {
   return at + kHeaderSize;
 }
 
+// Record sizes and the end record, checked before any record is read: a
+// cut-off metafile is reported, not half drawn.
 void CheckWmfRecords(const std::string& b) {
   std::size_t at = CheckWmfHeader(b, b.size());
   while (true) {

@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   if (!WriteWmf(dir + "/square.wmf", 1, 1, Square) || !WriteWmf(dir + "/lines.wmf", 1, 1, Lines) ||
       !WriteWmf(dir + "/star.wmf", 1, 1, Star) || !WriteEmf(dir + "/square.emf", SquareEmf) ||
       !WriteEmf(dir + "/mapped.emf", MappedEmf) || !PngIcon(dir)) {
-    std::fprintf(stderr, "make_pictures: cannot write the metafiles into %s\n", dir.c_str());
+    std::fprintf(stderr, "make_pictures: cannot write the pictures into %s\n", dir.c_str());
     return 1;
   }
   return 0;

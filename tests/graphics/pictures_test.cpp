@@ -1,7 +1,8 @@
 // Pictures named by image values: where they land on the page, how they fail,
 // and that metafiles stay vector drawings. Every fixture is one inch square,
 // red with a blue top-left quarter, so position, size and orientation show in
-// a few pixels (the icon holds a 16 and a 64 pixel image of it).
+// a few pixels (the icon holds a 16 and a 64 pixel image of it; the PNG icon
+// those and a 96 pixel PNG image).
 #include <gtest/gtest.h>
 #include <virelo/virelo.h>
 #include <virelo/virelo_ext.h>
