@@ -21,9 +21,10 @@ class BadPicture : public std::runtime_error {
 enum class BitmapKind { Bmp, Ico };
 
 // What a picture file may make us allocate: bitmaps decode to four bytes a
-// pixel (a 600 dpi A3 scan fits), and a metafile's records grow several
+// pixel (8192 x 8192, so a 600 dpi A4 scan fits, and a 32-bit host has room
+// for the copies decoding makes), and a metafile's records grow several
 // times over as they are played.
-inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 27;
+inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
 inline constexpr std::uint64_t kMaxMetafileBytes = std::uint64_t{64} << 20;
 
 inline std::string TooLargeMetafile(std::uint64_t fileSize) {
