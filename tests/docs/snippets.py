@@ -78,7 +78,7 @@ def main():
     env = dict(os.environ, SOURCE_DATE_EPOCH=CLOCK, LC_ALL="C.UTF-8")
     failures = []
     for doc in map(Path, sys.argv[4:]):
-        cases = {}
+        cases, excerpts = {}, 0
         for line, language, attrs, body in blocks(doc):
             where = f"{doc.name}:{line}"
             if "file" in attrs:
@@ -87,6 +87,7 @@ def main():
                 n = len(body)
                 if not any(lines[i:i + n] == body for i in range(len(lines) - n + 1)):
                     failures.append(f"{where}: the block is not a part of {attrs['file']} as it stands")
+                excerpts += 1
                 continue
             for role in ("test", "pdf", "inspect", "stderr"):
                 if role in attrs:
@@ -130,7 +131,7 @@ def main():
                 if not in_order(normal(case["inspect"]), normal(shown)):
                     failures.append(f"{where}: 'virelo inspect' on '{name}' shows\n    " +
                                     "\n    ".join(normal(shown)))
-        print(f"{doc.name}: {len(cases)} examples")
+        print(f"{doc.name}: {len(cases)} examples, {excerpts} excerpts")
     for f in failures:
         print("FAIL:", f)
     return 1 if failures else 0
