@@ -34,11 +34,10 @@ int OutputPages(TQuickRep& report, render::TextEngine& text, const std::function
   } counting(sink);
   GraphicFieldPainter graphics(text);
   PageLayout layout(report, text, counting, &graphics);
-  // Pictures and barcodes never change a band's height: counting pages needs no painter.
   struct Discard : render::PageSink {
     void Page(render::DisplayPage&&) override {}
   } discard;
-  PageLayout pageCounter(report, text, discard);
+  PageLayout pageCounter(report, text, discard, nullptr, true);
   if (!RunGenerationPass(report, layout, platform::ReportClock(), &pageCounter)) return -1;
   return counting.pages;
 }
