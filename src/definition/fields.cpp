@@ -26,7 +26,7 @@ constexpr Word<TQRSysDataType> kSysData[] = {
     {"FECHA", TQRSysDataType::qrsDate},           {"HORA", TQRSysDataType::qrsTime},
     {"FECHAHORA", TQRSysDataType::qrsDateTime},   {"NUMDET", TQRSysDataType::qrsDetailNo},
     {"TOTDET", TQRSysDataType::qrsDetailCount},   {"NUMPAG", TQRSysDataType::qrsPageNumber},
-    {"TITREP", TQRSysDataType::qrsReportTitle},
+    {"TITREP", TQRSysDataType::qrsReportTitle},   {"TOTPAG", TQRSysDataType::qrsPageCount},
 };
 
 struct TextSection {

@@ -26,6 +26,7 @@ std::string_view SysDataName(TQRSysDataType data) {
     case TQRSysDataType::qrsDetailCount: return "detail count";
     case TQRSysDataType::qrsPageNumber: return "page number";
     case TQRSysDataType::qrsReportTitle: return "report title";
+    case TQRSysDataType::qrsPageCount: return "page count";
   }
   return "?";
 }
@@ -49,6 +50,7 @@ std::string TQRSysData::PrintText(const PrintContext& c) const {
     case TQRSysDataType::qrsDetailCount: return Text + std::to_string(c.detailCount);
     case TQRSysDataType::qrsPageNumber: return Text + std::to_string(c.pageNumber);
     case TQRSysDataType::qrsReportTitle: return Text + c.reportTitle;
+    case TQRSysDataType::qrsPageCount: return Text + std::to_string(c.pageCount);
   }
   return Text;
 }

@@ -19,6 +19,7 @@ enum class TQRSysDataType {
   qrsDetailCount,
   qrsPageNumber,
   qrsReportTitle,
+  qrsPageCount,
 };
 
 std::string_view SysDataName(TQRSysDataType data);
@@ -29,6 +30,7 @@ struct PrintContext {
   int detailNumber = 0;        // of the current detail record, from 1
   int detailCount = 0;         // detail records of the pass
   int pageNumber = 1;
+  int pageCount = 0;           // pages of the pass, known when a band prints it
   std::string reportTitle;
 };
 

@@ -73,8 +73,8 @@ render::FontRequest FontRequestFor(const platform::TFont& font, double size) {
 }
 
 PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::PageSink& sink,
-                       GraphicPainter* graphics)
-    : report_(report), text_(text), sink_(sink), graphics_(graphics) {
+                       GraphicPainter* graphics, bool heightsOnly)
+    : report_(report), text_(text), sink_(sink), graphics_(graphics), heightsOnly_(heightsOnly) {
   paper_ = PaperOf(report);
   const auto& m = report.Page().MarginsPt();
   printable_ = {m[0], m[1], paper_.w - m[0] - m[2], paper_.h - m[1] - m[3]};
@@ -224,6 +224,7 @@ void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& co
   image.overflows = false;
   std::vector<Field>& fields = FieldsOf(band);
   for (Field& f : fields) {
+    if (heightsOnly_ && (f.kind != Field::Kind::Label || !f.label->AutoStretch)) continue;
     switch (f.kind) {
       case Field::Kind::Label: BuildLabel(f, context, width, image); break;
       case Field::Kind::Shape: BuildShape(*f.shape, image); break;

@@ -43,8 +43,10 @@ class GraphicPainter {
 
 class PageLayout : public BandSink {
  public:
+  // heightsOnly lays out only the fields that can make a band taller: enough
+  // to know where pages break, for a pass that counts them.
   PageLayout(TQuickRep& report, render::TextEngine& text, render::PageSink& sink,
-             GraphicPainter* graphics = nullptr);
+             GraphicPainter* graphics = nullptr, bool heightsOnly = false);
 
   void BeginPass(TQuickRep& report, PrintContext& context) override;
   void LayOut(const TQRCustomBand& band, PrintContext& context) override;
@@ -91,6 +93,7 @@ class PageLayout : public BandSink {
   render::TextEngine& text_;
   render::PageSink& sink_;
   GraphicPainter* graphics_;
+  bool heightsOnly_;
 
   render::Rect paper_, printable_;
   double columnWidth_ = 0;

@@ -34,7 +34,11 @@ int OutputPages(TQuickRep& report, render::TextEngine& text, const std::function
   } counting(sink);
   GraphicFieldPainter graphics(text);
   PageLayout layout(report, text, counting, &graphics);
-  if (!RunGenerationPass(report, layout, platform::ReportClock())) return -1;
+  struct Discard : render::PageSink {
+    void Page(render::DisplayPage&&) override {}
+  } discard;
+  PageLayout pageCounter(report, text, discard, nullptr, true);
+  if (!RunGenerationPass(report, layout, platform::ReportClock(), &pageCounter)) return -1;
   return counting.pages;
 }
 

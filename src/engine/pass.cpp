@@ -1,5 +1,6 @@
 #include "engine/pass.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace virelo::engine {
@@ -88,20 +89,21 @@ class Pass {
   std::vector<TQRSubDetail*> subDetails_;
 };
 
-// Whether any band prints the detail count, which is known only after a pass.
-bool UsesDetailCount(const TQuickRep& report) {
+// The fields of the report that print a count known only after a pass.
+std::vector<const TQRSysData*> FieldsPrinting(const TQuickRep& report, TQRSysDataType data) {
+  std::vector<const TQRSysData*> fields;
   for (const TQRCustomBand* band : report.Bands()) {
     for (std::size_t i = 0; i < band->ControlCount(); ++i) {
       const auto* sys = dynamic_cast<const TQRSysData*>(band->Control(i));
-      if (sys && sys->Data == TQRSysDataType::qrsDetailCount) return true;
+      if (sys && sys->Data == data) fields.push_back(sys);
     }
   }
-  return false;
+  return fields;
 }
 
 }  // namespace
 
-bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock) {
+bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, BandSink* pageCounter) {
   if (report.PassRunning()) return false;
   struct Running {
     TQuickRep& r;
@@ -112,10 +114,24 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock) {
   PrintContext context;
   context.clock = clock;
   context.reportTitle = report.ReportTitle();
-  if (UsesDetailCount(report)) {
+  if (!FieldsPrinting(report, TQRSysDataType::qrsDetailCount).empty()) {
     // A counting pass without a sink: the feed reads the same records again.
     PrintContext counting = context;
     context.detailCount = Pass(report, nullptr, counting).Run();
+  }
+  const auto pageCountFields = FieldsPrinting(report, TQRSysDataType::qrsPageCount);
+  if (pageCounter && !pageCountFields.empty()) {
+    // Only a stretching field can move a page break by the count's own
+    // digits; such a report is laid out again until its count holds.
+    const bool stretching = std::any_of(pageCountFields.begin(), pageCountFields.end(),
+                                        [](const TQRSysData* f) { return f->AutoStretch; });
+    for (int round = 0; round < (stretching ? 4 : 1); ++round) {
+      PrintContext counting = context;
+      Pass(report, pageCounter, counting).Run();
+      const bool held = counting.pageNumber == context.pageCount;
+      context.pageCount = counting.pageNumber;
+      if (held) break;
+    }
   }
   Pass(report, &sink, context).Run();
   return true;

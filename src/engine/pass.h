@@ -24,12 +24,15 @@ class BandSink {
   virtual ~BandSink() = default;
   virtual void BeginPass(TQuickRep& /*report*/, PrintContext& /*context*/) {}
   // The band's fields hold what they print now; read them before returning.
+  // A sink that makes pages keeps context.pageNumber at the page it fills.
   virtual void LayOut(const TQRCustomBand& band, PrintContext& context) = 0;
   virtual void EndPass(TQuickRep& /*report*/, PrintContext& /*context*/) {}
 };
 
 // Runs one pass into the sink. Returns false, doing nothing, when a pass of
-// the same report is already running.
-bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock);
+// the same report is already running. When a band prints the page count, the
+// pass is first laid out into pageCounter, a sink that keeps no pages, and the
+// page it ends on is the count; without a counter the count prints 0.
+bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, BandSink* pageCounter = nullptr);
 
 }  // namespace virelo::engine

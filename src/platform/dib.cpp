@@ -22,7 +22,6 @@ std::uint16_t U16(const char* p) {
 }
 
 constexpr std::uint32_t kRgb = 0, kBitFields = 3;
-constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 28;
 
 // A channel given by a bit mask, scaled to eight bits.
 struct Channel {

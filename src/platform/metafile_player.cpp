@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+
+#include "platform/picture_formats.h"
 
 namespace virelo::platform::pictures {
 namespace {
@@ -46,8 +49,9 @@ void MetafilePlayer::Figure::Curve(PicturePoint a, PicturePoint b, PicturePoint 
   points.insert(points.end(), {a, b, c});
 }
 
-MetafilePlayer::MetafilePlayer(double pixelsPerMmX, double pixelsPerMmY, const Affine& deviceToPicture)
-    : pixelsPerMmX_(pixelsPerMmX), pixelsPerMmY_(pixelsPerMmY), deviceToPicture_(deviceToPicture) {
+MetafilePlayer::MetafilePlayer(double pixelsPerMmX, double pixelsPerMmY, const Affine& deviceToPicture,
+                               std::uint64_t budget)
+    : pixelsPerMmX_(pixelsPerMmX), pixelsPerMmY_(pixelsPerMmY), deviceToPicture_(deviceToPicture), budget_(budget) {
   dc_.font.family = "Arial";
 }
 
@@ -82,7 +86,11 @@ void MetafilePlayer::ModifyWorldTransform(const Affine& world, int mode) {
   if (mode == 3) dc_.world = dc_.world.Then(world);
 }
 
-void MetafilePlayer::SaveDC() { saved_.push_back(dc_); }
+// Each save copies the whole state; a file of nothing but saves would
+// otherwise grow memory many times its size.
+void MetafilePlayer::SaveDC() {
+  if (saved_.size() < kMostSaved) saved_.push_back(dc_);
+}
 
 void MetafilePlayer::RestoreDC(int which) {
   const long target = which < 0 ? static_cast<long>(saved_.size()) + which : which - 1;
@@ -160,7 +168,21 @@ void MetafilePlayer::SelectStock(StockObject object) {
 
 //----- emitting records
 
+// Records are small in the file and large here (a one-bit bitmap becomes 32
+// bits a pixel), so what they take is counted and bounded.
 void MetafilePlayer::Push(PictureRecord::Shape shape) {
+  std::uint64_t bytes = sizeof(PictureRecord);
+  if (const auto* path = std::get_if<PicturePath>(&shape)) {
+    bytes += path->verbs.size() * sizeof(PicturePath::Verb) + path->points.size() * sizeof(PicturePoint);
+  } else if (const auto* text = std::get_if<PictureText>(&shape)) {
+    bytes += text->utf8.size() + text->family.size();
+  } else if (const auto* image = std::get_if<PictureImage>(&shape)) {
+    bytes += image->bitmap.rgba ? image->bitmap.rgba->size() : 0;
+  }
+  if (bytes > budget_ - spent_) {
+    throw BadPicture("the metafile draws more than " + std::to_string(budget_ >> 20) + " MiB of records");
+  }
+  spent_ += bytes;
   records_.push_back({std::move(shape), dc_.clipped, dc_.clip});
 }
 

@@ -59,7 +59,12 @@ class MetafilePlayer {
  public:
   // The device the metafile was recorded for: its pixels per millimetre
   // (for the metric mapping modes) and where its pixels land in the picture.
-  MetafilePlayer(double pixelsPerMmX, double pixelsPerMmY, const Affine& deviceToPicture);
+  // What its records may take in memory, at most (BadPicture beyond).
+  MetafilePlayer(double pixelsPerMmX, double pixelsPerMmY, const Affine& deviceToPicture,
+                 std::uint64_t budget = kMaxDrawingBytes);
+
+  static constexpr std::uint64_t kMaxDrawingBytes = std::uint64_t{512} << 20;
+  static constexpr std::size_t kMostSaved = 4096;  // deeper saves are ignored
 
   //----- coordinate spaces
   void SetMapMode(int mode);
@@ -160,6 +165,7 @@ class MetafilePlayer {
 
   double pixelsPerMmX_, pixelsPerMmY_;
   Affine deviceToPicture_;
+  std::uint64_t budget_, spent_ = 0;  // bytes of records_
   Dc dc_;
   std::vector<Dc> saved_;
   std::vector<GdiObject> objects_;

@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/errors.h"
@@ -41,17 +42,53 @@ Kind KindOf(const std::string& ext) {
 }
 
 // Detail bands give the same file record after record. Only pictures still in
-// use are remembered, so nothing outlives the pages that show it.
-struct CacheEntry {
-  std::string file;
-  std::int64_t modifiedNs;
-  std::uint64_t size;
-  std::weak_ptr<const Picture> picture;
+// use are remembered, so nothing outlives the pages that show it. The key is
+// the bytes read, compared whole, not the file's times: a file rewritten
+// within the clock's resolution, or given its old time back, keeps them.
+struct Loaded {
+  Kind kind;
+  std::string bytes;
+  Picture picture;
 };
-std::vector<CacheEntry> cache;
+std::vector<std::weak_ptr<const Loaded>> cache;
 
-bool Same(const CacheEntry& e, const std::string& file, const FileStatus& st) {
-  return e.file == file && e.size == st.size && e.modifiedNs == st.modifiedNs;
+// The signature and the sizes the headers state are checked before the rest
+// of the file is read, and only what they say the picture takes is read.
+std::string ReadPicture(const std::string& file, Kind kind, std::uint64_t fileSize) {
+  if (fileSize == 0) Fail(file, "the file is empty");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) Fail(file, std::strerror(errno));
+  std::string bytes;
+  const auto readTo = [&](std::uint64_t n) {
+    n = std::min(n, fileSize);
+    if (bytes.size() >= n) return;
+    const std::size_t had = bytes.size();
+    bytes.resize(static_cast<std::size_t>(n));
+    in.read(bytes.data() + had, static_cast<std::streamsize>(n - had));
+    bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) Fail(file, "read error");
+  };
+  const pictures::FileHead head = [&](std::size_t n) -> const std::string& {
+    readTo(n);
+    return bytes;
+  };
+  std::uint64_t extent = 0;
+  try {
+    switch (kind) {
+      case Kind::Bmp: extent = pictures::BitmapExtent(head, fileSize, pictures::BitmapKind::Bmp); break;
+      case Kind::Ico: extent = pictures::BitmapExtent(head, fileSize, pictures::BitmapKind::Ico); break;
+      case Kind::Wmf: extent = pictures::WmfExtent(head, fileSize); break;
+      case Kind::Emf: extent = pictures::EmfExtent(head, fileSize); break;
+      case Kind::Unknown: break;
+    }
+  } catch (const BadPicture& e) {
+    Fail(file, e.what());
+  }
+  readTo(extent);
+  // Shorter than its size said a moment ago: changed while being read.
+  if (bytes.size() < std::min(extent, fileSize)) Fail(file, "the file is truncated");
+  bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(extent, bytes.size())));
+  return bytes;
 }
 
 }  // namespace
@@ -65,18 +102,15 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   const FileStatus st = StatFile(file);
   if (!st.error.empty()) Fail(file, st.error);
   if (st.kind != FileKind::Regular) Fail(file, "not a file");
+  std::string bytes = ReadPicture(file, kind, st.size);
 
-  std::erase_if(cache, [](const CacheEntry& e) { return e.picture.expired(); });
-  for (const CacheEntry& e : cache) {
-    if (!Same(e, file, st)) continue;
-    if (auto picture = e.picture.lock()) return picture;
+  std::erase_if(cache, [](const std::weak_ptr<const Loaded>& e) { return e.expired(); });
+  for (const std::weak_ptr<const Loaded>& e : cache) {
+    const auto loaded = e.lock();
+    if (loaded && loaded->kind == kind && loaded->bytes == bytes) {
+      return std::shared_ptr<const Picture>(loaded, &loaded->picture);
+    }
   }
-
-  std::ifstream in(file, std::ios::binary);
-  if (!in) Fail(file, std::strerror(errno));
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) Fail(file, "read error");
-  if (bytes.empty()) Fail(file, "the file is empty");
 
   Picture decoded;
   try {
@@ -90,9 +124,10 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   } catch (const BadPicture& e) {
     Fail(file, e.what());
   }
-  auto picture = std::make_shared<const Picture>(std::move(decoded));
-  cache.push_back({file, st.modifiedNs, st.size, picture});
-  return picture;
+  // The bytes stay with the picture, and go with it.
+  auto loaded = std::make_shared<const Loaded>(Loaded{kind, std::move(bytes), std::move(decoded)});
+  cache.push_back(loaded);
+  return std::shared_ptr<const Picture>(loaded, &loaded->picture);
 }
 
 }  // namespace virelo::platform

@@ -90,9 +90,10 @@ struct Picture {
 // Loads the picture a file holds; its kind follows the file name's extension
 // (.bmp, .ico, .wmf, .emf, in any letter case). Bitmaps and icons measure one
 // point per 0.75 pixel (96 pixels an inch); metafiles keep the size they
-// were drawn for and stay vector drawings. A file loaded before and unchanged
-// since (same modification time and size) is not decoded again while its
-// picture is in use. Throws PlatformError naming the file and the reason.
+// were drawn for and stay vector drawings. The same bytes loaded again while
+// their picture is in use are not decoded again. Only the part of the file
+// its headers say the picture takes is read, once they have been checked.
+// Throws PlatformError naming the file and the reason.
 std::shared_ptr<const Picture> LoadPicture(const std::string& file);
 
 }  // namespace virelo::platform

@@ -1,6 +1,8 @@
 // Windows bitmaps and icons: our own checks of the headers, then the
 // system's decoder.
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/picture_formats.h"
 
@@ -8,46 +10,186 @@ namespace virelo::platform::pictures {
 namespace {
 
 constexpr double kPointsPerPixel = 0.75;  // bitmaps are drawn at 96 pixels an inch
+constexpr std::size_t kBmpHead = 14 + 124 + 16;  // file header, the largest info header, four masks
+// Icons hold images of at most 256 pixels a side; this leaves room for
+// generous PNG images while keeping a bogus directory from driving reads.
+constexpr std::uint64_t kMaxIconBytes = std::uint64_t{16} << 20;
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 
-// gdk-pixbuf draws what there is of a cut-off file without complaint; the
-// headers say how much there should be.
-void CheckBmpLength(const std::string& b) {
-  if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') throw BadPicture("not a Windows bitmap");
-  const std::uint64_t offBits = Le32(b, 10);
-  const std::uint32_t headerSize = Le32(b, 14);
-  std::uint64_t width, height, bitCount, compression = 0, sizeImage = 0;
-  if (headerSize == 12) {
-    width = Le16(b, 18), height = Le16(b, 20), bitCount = Le16(b, 24);
-  } else if (headerSize >= 40 && b.size() >= 14 + 40) {
-    // Negative heights are top-down bitmaps.
-    const std::int64_t w = static_cast<std::int32_t>(Le32(b, 18)), h = static_cast<std::int32_t>(Le32(b, 22));
-    width = static_cast<std::uint64_t>(w < 0 ? -w : w), height = static_cast<std::uint64_t>(h < 0 ? -h : h);
-    bitCount = Le16(b, 28), compression = Le32(b, 30), sizeImage = Le32(b, 34);
-  } else {
-    throw BadPicture("the bitmap header is damaged");
-  }
-  std::uint64_t pixels = sizeImage;
-  // Uncompressed rows (plain or with bit fields) have a known size; compressed data only its stated one.
-  if (compression == 0 || compression == 3 || compression == 6) pixels = (width * bitCount + 31) / 32 * 4 * height;
-  if (offBits + pixels > b.size()) throw BadPicture("the file is truncated");
+std::uint32_t Be32(const std::string& b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
 }
 
-void CheckIcoLength(const std::string& b) {
-  if (b.size() < 6 || Le16(b, 0) != 0 || (Le16(b, 2) != 1 && Le16(b, 2) != 2)) throw BadPicture("not an icon file");
-  const std::size_t count = Le16(b, 4);
+[[noreturn]] void TooLarge(std::uint64_t width, std::uint64_t height) {
+  throw BadPicture("the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
+                   " pixels; at most " + std::to_string(kMaxPixels) + ")");
+}
+
+bool ValidDepth(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// Colour table entries: a palette depth may state fewer than it can index,
+// never more; deeper pixels need no table, but one that is stated must be
+// in the file.
+std::uint64_t TableColours(std::uint32_t bits, std::uint64_t stated) {
+  if (bits > 8) return stated;
+  if (stated > (1u << bits)) throw BadPicture("the colour table holds more colours than the bit depth can use");
+  return stated ? stated : 1u << bits;
+}
+
+// b holds the first kBmpHead bytes of a bitmap file of fileSize bytes (all
+// of it when shorter). gdk-pixbuf would allocate what the header states and
+// draw what there is of a cut-off file, so every size is checked here.
+std::uint64_t CheckBmp(const std::string& b, std::uint64_t fileSize) {
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') throw BadPicture("not a Windows bitmap");
+  const std::uint64_t offBits = Le32(b, 10);
+  const std::uint32_t headerSize = Le32(b, 14);
+  if (headerSize != 12 && (headerSize < 40 || headerSize > 124)) throw BadPicture("the bitmap header is damaged");
+  if (14 + headerSize > b.size()) throw BadPicture("the file is truncated");
+  std::int64_t width, height;
+  std::uint32_t bitCount, compression = 0;
+  std::uint64_t stated = 0, sizeImage = 0, entry = 4, masks = 0;
+  if (headerSize == 12) {
+    width = Le16(b, 18), height = Le16(b, 20), bitCount = Le16(b, 24), entry = 3;
+  } else {
+    width = static_cast<std::int32_t>(Le32(b, 18)), height = static_cast<std::int32_t>(Le32(b, 22));
+    bitCount = Le16(b, 28), compression = Le32(b, 30), sizeImage = Le32(b, 34), stated = Le32(b, 46);
+  }
+  if (height < 0) height = -height;  // a top-down bitmap
+  if (width <= 0 || height == 0) throw BadPicture("the bitmap has no pixels");
+  const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+  if (w * h > kMaxPixels) TooLarge(w, h);
+  if (!ValidDepth(bitCount)) throw BadPicture("unsupported bit depth (" + std::to_string(bitCount) + " bits a pixel)");
+  switch (compression) {
+    case 0: break;
+    case 1:  // run-length, 8 bits
+    case 2:  // run-length, 4 bits
+      if (bitCount != (compression == 1 ? 8u : 4u)) throw BadPicture("the bitmap header is damaged");
+      break;
+    case 3:  // bit fields; the first version of the header is followed by the masks
+    case 6:  // with alpha
+      if (bitCount != 16 && bitCount != 32) throw BadPicture("the bitmap header is damaged");
+      if (headerSize == 40) masks = compression == 3 ? 12 : 16;
+      break;
+    case 4:
+    case 5: throw BadPicture("JPEG or PNG data inside a bitmap is not supported");
+    default: throw BadPicture("the bitmap header is damaged");
+  }
+  const std::uint64_t tableEnd = 14 + headerSize + masks + TableColours(bitCount, stated) * entry;
+  if (tableEnd > fileSize) throw BadPicture("the colour table runs past the end of the file");
+  if (offBits > fileSize) throw BadPicture("the file is truncated");
+  std::uint64_t pixelsEnd;
+  if (compression == 1 || compression == 2) {
+    // Run-length data has only its stated size; at most two bytes a pixel
+    // and an end mark per row are ever needed.
+    const std::uint64_t most = (2 * w + 2) * h + 2;
+    if (sizeImage > fileSize - offBits) throw BadPicture("the file is truncated");
+    pixelsEnd = offBits + std::min(sizeImage ? sizeImage : fileSize - offBits, most);
+  } else {
+    pixelsEnd = offBits + (w * bitCount + 31) / 32 * 4 * h;
+    if (pixelsEnd > fileSize) throw BadPicture("the file is truncated");
+  }
+  return std::max(tableEnd, pixelsEnd);
+}
+
+struct IconImage {
+  std::size_t entry, offset, size;
+};
+
+// b holds the directory of an icon file of fileSize bytes; gives how much
+// of the file its images take.
+std::uint64_t CheckIcoDirectory(const FileHead& head, std::uint64_t fileSize) {
+  const std::string& start = head(6);
+  if (start.size() < 6 || Le16(start, 0) != 0 || (Le16(start, 2) != 1 && Le16(start, 2) != 2)) {
+    throw BadPicture("not an icon file");
+  }
+  const std::size_t count = Le16(start, 4);
   if (count == 0) throw BadPicture("the icon file holds no image");
-  if (6 + 16 * count > b.size()) throw BadPicture("the file is truncated");
+  const std::uint64_t directoryEnd = 6 + 16 * count;
+  if (directoryEnd > fileSize) throw BadPicture("the file is truncated");
+  const std::string& b = head(directoryEnd);
+  std::uint64_t extent = directoryEnd;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = 6 + 16 * i;
-    if (std::uint64_t{Le32(b, entry + 8)} + Le32(b, entry + 12) > b.size()) throw BadPicture("the file is truncated");
+    const std::uint64_t end = std::uint64_t{Le32(b, entry + 8)} + Le32(b, entry + 12);
+    if (end > fileSize) throw BadPicture("the file is truncated");
+    extent = std::max(extent, end);
   }
+  if (extent > kMaxIconBytes) throw BadPicture("the icon file is too large");
+  return extent;
+}
+
+// The image an icon file is drawn with: the largest, then the deepest.
+IconImage BestIcon(const std::string& b) {
+  std::size_t best = 6;
+  std::uint64_t bestScore = 0;
+  for (std::size_t i = 0, count = Le16(b, 4); i < count; ++i) {
+    const std::size_t entry = 6 + 16 * i;
+    const unsigned w = static_cast<unsigned char>(b[entry]), h = static_cast<unsigned char>(b[entry + 1]);
+    const std::uint64_t score = (std::uint64_t{w ? w : 256u} * (h ? h : 256u)) << 8 | (Le16(b, entry + 6) & 0xFF);
+    if (score > bestScore) best = entry, bestScore = score;
+  }
+  return {best, Le32(b, best + 12), Le32(b, best + 8)};
+}
+
+// The chosen image's own header: a PNG image's size, or a bitmap's size,
+// depth, colours and rows (its colour rows, then its mask), within the image.
+void CheckIconImage(const std::string& b, const IconImage& image) {
+  const std::size_t at = image.offset;
+  if (image.size >= 8 && b.compare(at, 8, kPngSignature, 8) == 0) {
+    if (image.size < 33 || Be32(b, at + 8) != 13 || b.compare(at + 12, 4, "IHDR") != 0) {
+      throw BadPicture("the icon's PNG image is damaged");
+    }
+    const std::uint64_t w = Be32(b, at + 16), h = Be32(b, at + 20);
+    if (w == 0 || h == 0) throw BadPicture("the icon's PNG image is damaged");
+    if (w * h > kMaxPixels) TooLarge(w, h);
+    return;
+  }
+  if (image.size < 40) throw BadPicture("an image of the icon is damaged");
+  const std::uint32_t headerSize = Le32(b, at);
+  const std::int64_t width = static_cast<std::int32_t>(Le32(b, at + 4));
+  const std::int64_t height = static_cast<std::int32_t>(Le32(b, at + 8)) / 2;  // colour rows, then the mask's
+  const std::uint32_t bitCount = Le16(b, at + 14);
+  if (headerSize < 40 || headerSize > image.size || Le32(b, at + 16) != 0) {
+    throw BadPicture("an image of the icon is damaged");
+  }
+  if (width <= 0 || height <= 0) throw BadPicture("an image of the icon has no pixels");
+  const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+  if (w * h > kMaxPixels) TooLarge(w, h);
+  if (!ValidDepth(bitCount)) throw BadPicture("unsupported bit depth (" + std::to_string(bitCount) + " bits a pixel)");
+  const std::uint64_t table = TableColours(bitCount, Le32(b, at + 32)) * 4;
+  const std::uint64_t rows = (w * bitCount + 31) / 32 * 4 * h, mask = (w + 31) / 32 * 4 * h;
+  if (headerSize + table + rows + mask > image.size) throw BadPicture("an image of the icon is damaged");
+}
+
+// An icon file of that one image, which every decoder takes as its picture.
+std::string OneImage(const std::string& b, const IconImage& image) {
+  std::string one = b.substr(0, 4) + std::string("\1\0", 2) + b.substr(image.entry, 16);
+  const std::uint32_t offset = 22;
+  for (int i = 0; i < 4; ++i) one[18 + i] = static_cast<char>(offset >> (8 * i) & 0xFF);
+  return one + b.substr(image.offset, image.size);
 }
 
 }  // namespace
 
+std::uint64_t BitmapExtent(const FileHead& head, std::uint64_t fileSize, BitmapKind kind) {
+  return kind == BitmapKind::Bmp ? CheckBmp(head(kBmpHead), fileSize) : CheckIcoDirectory(head, fileSize);
+}
+
 Picture DecodeBitmap(const std::string& bytes, BitmapKind kind) {
-  kind == BitmapKind::Bmp ? CheckBmpLength(bytes) : CheckIcoLength(bytes);
-  PictureBitmap bitmap = DecodeBitmapPixels(bytes, kind);
+  const FileHead all = [&bytes](std::size_t) -> const std::string& { return bytes; };
+  BitmapExtent(all, bytes.size(), kind);
+  PictureBitmap bitmap;
+  if (kind == BitmapKind::Bmp) {
+    bitmap = DecodeBitmapPixels(bytes, kind);
+  } else {
+    const IconImage image = BestIcon(bytes);
+    CheckIconImage(bytes, image);
+    bitmap = DecodeBitmapPixels(OneImage(bytes, image), kind);
+  }
   Picture picture;
   picture.width = bitmap.width * kPointsPerPixel;
   picture.height = bitmap.height * kPointsPerPixel;

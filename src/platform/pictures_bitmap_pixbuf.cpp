@@ -1,5 +1,6 @@
 // Bitmap pixels through gdk-pixbuf (loaded on first use), into straight RGBA.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/picture_formats.h"
@@ -34,13 +35,10 @@ PictureBitmap ToRgba(const PixbufApi& px, GdkPixbuf* pixbuf) {
   return {w, h, std::move(rgba), opaque};
 }
 
-}  // namespace
-
-PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
-  const PixbufApi& px = Pixbuf();
-  // The loader is named, so a file of another format under this extension is refused.
+// The loader is named, so a file of another format under this extension is refused.
+PictureBitmap Decode(const PixbufApi& px, const char* type, const char* data, std::size_t size) {
   GError* error = nullptr;
-  GdkPixbufLoader* loader = px.loader_new_with_type(kind == BitmapKind::Bmp ? "bmp" : "ico", &error);
+  GdkPixbufLoader* loader = px.loader_new_with_type(type, &error);
   const auto fail = [&](const char* fallback) {
     const std::string reason = error ? error->message : fallback;
     if (error) px.error_free(error);
@@ -48,7 +46,7 @@ PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
     throw BadPicture(reason);
   };
   if (!loader) fail("no decoder for the format");
-  const bool written = px.loader_write(loader, reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), &error);
+  const bool written = px.loader_write(loader, reinterpret_cast<const guchar*>(data), size, &error);
   // Closing is needed even after a failed write; the first error is the one to report.
   const bool closed = px.loader_close(loader, written ? &error : nullptr);
   GdkPixbuf* pixbuf = written && closed ? px.loader_get_pixbuf(loader) : nullptr;
@@ -62,6 +60,19 @@ PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
   }
   px.object_unref(loader);
   return bitmap;
+}
+
+}  // namespace
+
+PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
+  const PixbufApi& px = Pixbuf();
+  if (kind == BitmapKind::Bmp) return Decode(px, "bmp", bytes.data(), bytes.size());
+  // The icon loader refuses PNG images, which the PNG loader takes as they are.
+  constexpr std::size_t kImage = 22;  // after the header and the one entry
+  if (bytes.compare(kImage, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    return Decode(px, "png", bytes.data() + kImage, bytes.size() - kImage);
+  }
+  return Decode(px, "ico", bytes.data(), bytes.size());
 }
 
 }  // namespace virelo::platform::pictures

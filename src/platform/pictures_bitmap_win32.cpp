@@ -1,14 +1,17 @@
 // Bitmap pixels through GDI, into straight RGBA: SetDIBits converts every
 // bitmap layout (RLE included) into one 32-bit DIB section; icons come from
-// CreateIconFromResourceEx and are read back with their mask or alpha.
+// CreateIconFromResourceEx and are read back with their mask or alpha; the
+// PNG images of icons through the Windows Imaging Component.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
+#include <wincodec.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/picture_formats.h"
@@ -144,25 +147,6 @@ PictureBitmap DecodeBmp(const std::string& b) {
   return {width, height, std::move(rgba), opaque};
 }
 
-std::uint32_t Be32(const std::string& b, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
-  return v;
-}
-
-// The image an icon file is drawn with: the largest, then the deepest.
-std::size_t BestIcon(const std::string& b) {
-  std::size_t best = 0;
-  std::uint64_t bestScore = 0;
-  for (std::size_t i = 0, count = Le16(b, 4); i < count; ++i) {
-    const std::size_t entry = 6 + 16 * i;
-    const unsigned w = static_cast<unsigned char>(b[entry]), h = static_cast<unsigned char>(b[entry + 1]);
-    const std::uint64_t score = (std::uint64_t{w ? w : 256u} * (h ? h : 256u)) << 8 | (Le16(b, entry + 6) & 0xFF);
-    if (score > bestScore) best = entry, bestScore = score;
-  }
-  return best;
-}
-
 // An icon's bitmap as 32-bit rows, top row first.
 bool Read(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std::uint8_t>& out) {
   BITMAPINFO info = TopDown32(width, height);
@@ -170,20 +154,99 @@ bool Read(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std::uint8_
   return GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS) == height;
 }
 
+// Releases a COM object when it goes.
+template <class T>
+class Com {
+ public:
+  Com() = default;
+  ~Com() {
+    if (p_) p_->Release();
+  }
+  Com(const Com&) = delete;
+  Com& operator=(const Com&) = delete;
+  T** operator&() { return &p_; }
+  T* operator->() const { return p_; }
+  T* get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// COM for the calling thread, as long as the decoding takes; a thread the
+// host set up in another mode already has it.
+class ComScope {
+ public:
+  ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
+    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) throw BadPicture("the PNG decoder cannot be started");
+  }
+  ~ComScope() {
+    if (SUCCEEDED(hr_)) CoUninitialize();
+  }
+  ComScope(const ComScope&) = delete;
+  ComScope& operator=(const ComScope&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+PictureBitmap DecodePng(const BYTE* data, std::size_t size) {
+  ComScope com;
+  PictureBitmap bitmap;
+  {
+    const auto check = [](HRESULT hr) {
+      if (FAILED(hr)) throw BadPicture("the icon's PNG image is damaged");
+    };
+    Com<IWICImagingFactory> factory;
+    Com<IWICStream> stream;
+    Com<IWICBitmapDecoder> decoder;
+    Com<IWICBitmapFrameDecode> frame;
+    Com<IWICFormatConverter> converter;
+    if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void**>(&factory)))) {
+      throw BadPicture("no PNG decoder (Windows Imaging Component) on this system");
+    }
+    check(factory->CreateStream(&stream));
+    check(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size)));
+    check(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder));
+    check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand));
+    check(decoder->GetFrame(0, &frame));
+    check(factory->CreateFormatConverter(&converter));
+    // Blue-green-red-alpha, straight: every decoder converts into it.
+    check(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                WICBitmapPaletteTypeCustom));
+    UINT width = 0, height = 0;
+    check(converter->GetSize(&width, &height));
+    // The header checks saw the PNG's own size; the decoder must agree.
+    if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxPixels) {
+      throw BadPicture("the icon's PNG image is damaged");
+    }
+    auto rgba = std::make_shared<std::vector<std::uint8_t>>(std::size_t{width} * height * 4);
+    check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(rgba->size()), rgba->data()));
+    bool opaque = true;
+    for (std::size_t i = 0; i < rgba->size(); i += 4) {
+      std::swap((*rgba)[i], (*rgba)[i + 2]);
+      opaque = opaque && (*rgba)[i + 3] == 255;
+    }
+    bitmap = {static_cast<int>(width), static_cast<int>(height), std::move(rgba), opaque};
+  }
+  return bitmap;
+}
+
 PictureBitmap DecodeIco(const std::string& b) {
-  const std::size_t entry = BestIcon(b);
+  constexpr std::size_t entry = 6;  // the one image, the one to draw (DecodeBitmap)
   const std::size_t size = Le32(b, entry + 8), offset = Le32(b, entry + 12);
+  if (b.compare(offset, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    return DecodePng(reinterpret_cast<const BYTE*>(b.data() + offset), size);
+  }
   if (size < 40) throw BadPicture("the picture data is damaged");
-  // The entry's own header knows sizes above 255 (and PNG images their own).
+  // The entry's own header knows sizes above 255.
   std::vector<BYTE> image(b.begin() + static_cast<std::ptrdiff_t>(offset),
                           b.begin() + static_cast<std::ptrdiff_t>(offset + size));
   int width = static_cast<unsigned char>(b[entry]), height = static_cast<unsigned char>(b[entry + 1]);
   if (width == 0) width = 256;
   if (height == 0) height = 256;
   const std::string own = b.substr(offset, 24);
-  if (own.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    width = static_cast<int>(Be32(own, 16)), height = static_cast<int>(Be32(own, 20));
-  } else if (Le32(own, 0) == 40) {
+  if (Le32(own, 0) == 40) {
     width = std::abs(static_cast<std::int32_t>(Le32(own, 4))), height = std::abs(static_cast<std::int32_t>(Le32(own, 8))) / 2;
   }
   if (width <= 0 || height <= 0) throw BadPicture("the picture data is damaged");

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint32_t kSignature = 0x464D4520u;  // " EMF"
 constexpr std::uint32_t kStock = 0x80000000u;
+constexpr std::size_t kHeaderSize = 88;  // the header record up to its description
 
 // libuemf checks the records it knows; the others it passes with a warning on
 // standard error, so they are not handed to it (none of them is drawn).
@@ -25,13 +26,21 @@ bool Checkable(std::uint32_t type) {
   return std::find(std::begin(kUnchecked), std::end(kUnchecked), type) == std::end(kUnchecked);
 }
 
+// b holds at least the header record's fixed part of a file of fileSize bytes.
+void CheckEmfHeader(const std::string& b, std::uint64_t fileSize) {
+  if (b.size() < kHeaderSize || Le32(b, 0) != U_EMR_HEADER || Le32(b, 40) != kSignature) {
+    throw BadPicture("not an enhanced metafile");
+  }
+  // The header record and the whole metafile, as the header states them.
+  if (Le32(b, 4) < kHeaderSize) throw BadPicture("the metafile header is damaged");
+  if (Le32(b, 4) > fileSize || Le32(b, 48) > fileSize) throw BadPicture("the file is truncated");
+  if (fileSize > kMaxMetafileBytes) throw BadPicture(TooLargeMetafile(fileSize));
+}
+
 // Record sizes, counts and offsets, checked before any record is read: a
 // cut-off or damaged metafile is reported, not half drawn.
 void CheckEmfRecords(const std::string& b) {
-  if (b.size() < 88 || Le32(b, 0) != U_EMR_HEADER || Le32(b, 40) != kSignature) {
-    throw BadPicture("not an enhanced metafile");
-  }
-  if (Le32(b, 48) > b.size()) throw BadPicture("the file is truncated");
+  CheckEmfHeader(b, b.size());
   std::size_t at = 0;
   while (true) {
     if (at + 8 > b.size()) throw BadPicture("the file is truncated");
@@ -399,6 +408,11 @@ void EmfReader::Play(std::uint32_t type) {
 }
 
 }  // namespace
+
+std::uint64_t EmfExtent(const FileHead& head, std::uint64_t fileSize) {
+  CheckEmfHeader(head(kHeaderSize), fileSize);
+  return fileSize;
+}
 
 Picture DecodeEmf(const std::string& bytes) {
   CheckEmfRecords(bytes);

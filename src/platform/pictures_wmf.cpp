@@ -22,17 +22,24 @@ std::int16_t S16(const char* p) {
   return v;
 }
 
-// Record sizes and the end record, checked before any record is read: a
-// cut-off metafile is reported, not half drawn.
-void CheckWmfRecords(const std::string& b) {
+// b holds at least the headers' bytes of a file of fileSize bytes; gives
+// where the records start.
+std::size_t CheckWmfHeader(const std::string& b, std::uint64_t fileSize) {
   std::size_t at = 0;
   if (b.size() >= kPlaceableSize && Le32(b, 0) == kPlaceableKey) at = kPlaceableSize;
   if (b.size() < at + kHeaderSize || (Le16(b, at) != 1 && Le16(b, at) != 2) || Le16(b, at + 2) != 9) {
     throw BadPicture("not a Windows metafile");
   }
   // Writers disagree on whether the stated size counts the placeable header.
-  if (std::uint64_t{Le32(b, at + 6)} * 2 > b.size()) throw BadPicture("the file is truncated");
-  at += kHeaderSize;
+  if (std::uint64_t{Le32(b, at + 6)} * 2 > fileSize) throw BadPicture("the file is truncated");
+  if (fileSize > kMaxMetafileBytes) throw BadPicture(TooLargeMetafile(fileSize));
+  return at + kHeaderSize;
+}
+
+// Record sizes and the end record, checked before any record is read: a
+// cut-off metafile is reported, not half drawn.
+void CheckWmfRecords(const std::string& b) {
+  std::size_t at = CheckWmfHeader(b, b.size());
   while (true) {
     if (at + kRecordHead > b.size()) throw BadPicture("the file is truncated");
     const std::uint64_t size = std::uint64_t{Le32(b, at)} * 2;
@@ -372,6 +379,11 @@ std::optional<Frame> Covered(const std::vector<PictureRecord>& records) {
 }
 
 }  // namespace
+
+std::uint64_t WmfExtent(const FileHead& head, std::uint64_t fileSize) {
+  CheckWmfHeader(head(kPlaceableSize + kHeaderSize), fileSize);
+  return fileSize;
+}
 
 Picture DecodeWmf(const std::string& bytes) {
   CheckWmfRecords(bytes);

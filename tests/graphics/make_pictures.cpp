@@ -5,12 +5,17 @@
 //   lines.wmf               one inch, an open blue polyline along the top and right edges
 //   star.wmf                one inch, a red five-pointed star of one polygon, its middle
 //                           left empty by the default (alternate) fill mode
+//   square_png.ico          the images of square.ico and, between them, square.png as a
+//                           PNG image (as icons hold their large images), the largest
 #include <libEMF/emf.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "metafile_writers.h"
 
@@ -81,6 +86,51 @@ void MappedEmf(HDC dc) {
   Rectangle(dc, 0, 0, 127, -127);
 }
 
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void PutLe(std::string& b, std::size_t at, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+uint32_t GetLe32(const std::string& b, std::size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return v;
+}
+
+// The icon's own images with the PNG file inserted after the first.
+bool PngIcon(const std::string& dir) {
+  const std::string ico = Read(dir + "/square.ico"), png = Read(dir + "/square.png");
+  if (ico.size() < 6 || png.size() < 24) return false;
+  struct Image {
+    std::string entry, data;
+  };
+  std::vector<Image> images;
+  const std::size_t count = static_cast<unsigned char>(ico[4]);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string entry = ico.substr(6 + 16 * i, 16);
+    images.push_back({entry, ico.substr(GetLe32(entry, 12), GetLe32(entry, 8))});
+  }
+  std::string entry(16, '\0');
+  entry[0] = png[19], entry[1] = png[23];  // the low bytes of the width and height, both under 256
+  PutLe(entry, 4, 1, 2), PutLe(entry, 6, 32, 2), PutLe(entry, 8, static_cast<uint32_t>(png.size()), 4);
+  images.insert(images.begin() + 1, Image{entry, png});
+  std::string out = ico.substr(0, 4) + std::string(2, '\0');
+  PutLe(out, 4, static_cast<uint32_t>(images.size()), 2);
+  std::size_t at = 6 + 16 * images.size();
+  for (Image& image : images) {
+    PutLe(image.entry, 12, static_cast<uint32_t>(at), 4);
+    out += image.entry;
+    at += image.data.size();
+  }
+  for (const Image& image : images) out += image.data;
+  std::ofstream(dir + "/square_png.ico", std::ios::binary) << out;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,8 +143,8 @@ int main(int argc, char** argv) {
   using virelo::test::WriteWmf;
   if (!WriteWmf(dir + "/square.wmf", 1, 1, Square) || !WriteWmf(dir + "/lines.wmf", 1, 1, Lines) ||
       !WriteWmf(dir + "/star.wmf", 1, 1, Star) || !WriteEmf(dir + "/square.emf", SquareEmf) ||
-      !WriteEmf(dir + "/mapped.emf", MappedEmf)) {
-    std::fprintf(stderr, "make_pictures: cannot write the metafiles into %s\n", dir.c_str());
+      !WriteEmf(dir + "/mapped.emf", MappedEmf) || !PngIcon(dir)) {
+    std::fprintf(stderr, "make_pictures: cannot write the pictures into %s\n", dir.c_str());
     return 1;
   }
   return 0;

@@ -1,13 +1,18 @@
 // Pictures named by image values: where they land on the page, how they fail,
 // and that metafiles stay vector drawings. Every fixture is one inch square,
 // red with a blue top-left quarter, so position, size and orientation show in
-// a few pixels (the icon holds a 16 and a 64 pixel image of it).
+// a few pixels (the icon holds a 16 and a 64 pixel image of it; the PNG icon
+// those and a 96 pixel PNG image).
 #include <gtest/gtest.h>
 #include <virelo/virelo.h>
 #include <virelo/virelo_ext.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -98,6 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The icon's 64-pixel image, 16.9 mm.
         Placement{"ico_largest_image", "square.ico", "", "", 40, 40,
                   {{3, 3, C::Blue}, {12, 12, C::Red}, {16.5, 16.5, C::Red}, {18, 18, C::White}}},
+        // Its 96-pixel PNG image, between two smaller bitmaps.
+        Placement{"ico_png_image", "square_png.ico", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {24.5, 3, C::Red}, {30, 30, C::White}, {3, 30, C::White}}},
         Placement{"wmf_natural_size", "square.wmf", "", "", 40, 40,
                   {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
         Placement{"emf_natural_size", "square.emf", "", "", 40, 40,
@@ -135,8 +143,8 @@ TEST(PictureAutoSize, FieldTakesThePictureSize) {
     const char* file;
     double mm;
   };
-  for (const Case& c : {Case{"square.bmp", 25.4}, Case{"square.ico", 64 * 25.4 / 96}, Case{"square.wmf", 25.4},
-                        Case{"square.emf", 25.4}}) {
+  for (const Case& c : {Case{"square.bmp", 25.4}, Case{"square.ico", 64 * 25.4 / 96}, Case{"square_png.ico", 25.4},
+                        Case{"square.wmf", 25.4}, Case{"square.emf", 25.4}}) {
     SCOPED_TRACE(c.file);
     Load(Definition(10, 10, "AUTODIMENSION"));
     AgrItem(Band(), Item(), Fixture(c.file).c_str());
@@ -176,24 +184,40 @@ TEST(PictureValues, EmptyOrMissingValueLeavesTheFieldBlank) {
   ExpectColours(page, {{3, 3, C::Blue}, {20, 20, C::Red}}, 120);
 }
 
-// A file rewritten under the same name between passes is read again, not taken from memory.
+// A file rewritten under the same name between passes is read again, not
+// taken from memory, even when its size and modification time stay the same
+// (a clock of whole seconds, or a rewrite within one tick).
 TEST(PictureValues, ChangedFileIsReadAgain) {
-  const std::string file = (TestDir() / "p.bmp").string();
-  fs::copy_file(Fixture("square.bmp"), file);
-  Load(Definition(40, 40, ""));
-  AgrItem(Band(), Item(), file.c_str());
-  ASSERT_EQ(ExportPng(), 1);
-  ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Blue}});
+  for (const bool sameTime : {false, true}) {
+    SCOPED_TRACE(sameTime ? "same modification time" : "later modification time");
+    const std::string file = (TestDir() / (sameTime ? "same.bmp" : "later.bmp")).string();
+    fs::copy_file(Fixture("square.bmp"), file);
+    Load(Definition(40, 40, ""));
+    AgrItem(Band(), Item(), file.c_str());
+    ASSERT_EQ(ExportPng(), 1);
+    ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Blue}});
 
-  // Same size, every pixel black.
-  std::string bytes = Bytes(file);
-  const std::size_t pixels = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(pixels), bytes.end(), '\0');
-  const auto written = fs::last_write_time(file);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  fs::last_write_time(file, written + std::chrono::seconds(1));  // whatever the clock's resolution
-  ASSERT_EQ(ExportPng(), 1);
-  ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Dark}, {20, 20, C::Dark}});
+    // Same size, every pixel black.
+    std::string bytes = Bytes(file);
+    const std::size_t pixels = static_cast<unsigned char>(bytes[10]) | static_cast<unsigned char>(bytes[11]) << 8;
+    std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(pixels), bytes.end(), '\0');
+    struct stat before {};
+    ASSERT_EQ(stat(file.c_str(), &before), 0);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    if (sameTime) {
+      const timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+      struct stat after {};
+      ASSERT_EQ(stat(file.c_str(), &after), 0);
+      ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+      ASSERT_EQ(after.st_size, before.st_size);
+    } else {
+      fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(1));
+    }
+    ASSERT_EQ(ExportPng(), 1);
+    ExpectColours(Page(PngPath(), kDpi), {{3, 3, C::Dark}, {20, 20, C::Dark}});
+  }
 }
 
 // What a failing file leaves: a message naming the file, no pages, and a
@@ -203,7 +227,71 @@ struct BadFile {
   const char* file;                    // written into the test's folder
   std::string (*contents)();           // nullptr: the file does not exist
   const char* reason;                  // part of the message
+  std::uint64_t sparseSize = 0;        // then extended to this size with zeros
 };
+
+void PutLe32(std::string& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+// A small bitmap file whose headers say what is given, its pixels zeros.
+struct BmpFields {
+  std::int32_t width = 4, height = 4;
+  std::uint16_t bits = 24;
+  std::uint32_t compression = 0, colours = 0, headerSize = 40;
+  std::size_t bytes = 118;
+};
+std::string BmpWith(const BmpFields& f) {
+  std::string b(f.bytes, '\0');
+  b[0] = 'B', b[1] = 'M';
+  PutLe32(b, 2, static_cast<std::uint32_t>(f.bytes));
+  PutLe32(b, 10, 54);
+  PutLe32(b, 14, f.headerSize);
+  PutLe32(b, 18, static_cast<std::uint32_t>(f.width));
+  PutLe32(b, 22, static_cast<std::uint32_t>(f.height));
+  b[26] = 1;
+  b[28] = static_cast<char>(f.bits);
+  PutLe32(b, 30, f.compression);
+  PutLe32(b, 46, f.colours);
+  return b;
+}
+
+// An icon file of one image.
+std::string IconWith(const std::string& image) {
+  std::string b(22, '\0');
+  b[2] = 1, b[4] = 1, b[6] = 32, b[7] = 32, b[10] = 1, b[12] = 32;
+  PutLe32(b, 14, static_cast<std::uint32_t>(image.size()));
+  PutLe32(b, 18, 22);
+  return b + image;
+}
+
+// A PNG image's signature and header, stating its size.
+std::string PngHead(std::uint32_t width, std::uint32_t height) {
+  std::string b = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16) + std::string(17, '\0');
+  for (int i = 0; i < 4; ++i) {
+    b[16 + i] = static_cast<char>(width >> (24 - 8 * i) & 0xFF);
+    b[20 + i] = static_cast<char>(height >> (24 - 8 * i) & 0xFF);
+  }
+  b[24] = 8, b[25] = 6;  // eight bits, RGBA
+  return b;
+}
+
+// An icon bitmap's info header (height: colour rows and mask), then bytes zeros.
+std::string IconDib(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t colours,
+                    std::size_t bytes) {
+  std::string b(bytes, '\0');
+  PutLe32(b, 0, 40), PutLe32(b, 4, static_cast<std::uint32_t>(width)), PutLe32(b, 8, static_cast<std::uint32_t>(height));
+  b[12] = 1, b[14] = static_cast<char>(bits);
+  PutLe32(b, 32, colours);
+  return b;
+}
+
+// A fixture with a 32-bit field set to a value beyond the file.
+std::string Patched(const char* fixture, std::size_t at, std::uint32_t value) {
+  std::string b = Bytes(Fixture(fixture));
+  PutLe32(b, at, value);
+  return b;
+}
 
 std::string Half(const char* fixture) {
   const std::string b = Bytes(Fixture(fixture));
@@ -225,6 +313,7 @@ TEST_P(PictureFailure, ReportsTheFileAndTheNextPassWorks) {
   Messages messages;
   const std::string bad = (TestDir() / c.file).string();
   if (c.contents) std::ofstream(bad, std::ios::binary) << c.contents();
+  if (c.sparseSize) fs::resize_file(bad, c.sparseSize);
   Load(Definition(40, 40, ""));
   AgrItem(Band(), Item(), bad.c_str());
   EXPECT_EQ(ExportPng(), -1);
@@ -256,7 +345,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"png_as_bmp", "png.bmp", [] { return Bytes(Fixture("square.png")); }, "not a Windows bitmap"},
         BadFile{"bmp_as_ico", "bmp.ico", [] { return Bytes(Fixture("square.bmp")); }, "not an icon"},
         BadFile{"other_extension", "square.png", [] { return Bytes(Fixture("square.png")); },
-                "unknown picture file extension (.png)"}),
+                "unknown picture file extension (.png)"},
+        // Headers that would make a decoder allocate far more than the file holds.
+        BadFile{"bmp_colours_beyond_depth", "colours.bmp",
+                [] { return BmpWith({.bits = 4, .colours = 0xFFFFFFFF}); }, "more colours than the bit depth"},
+        BadFile{"bmp_colour_table_beyond_file", "table.bmp",
+                [] { return BmpWith({.bits = 24, .colours = 0x40000000}); }, "colour table runs past the end"},
+        BadFile{"bmp_too_many_pixels", "large.bmp", [] { return BmpWith({.width = 30000, .height = -20000}); },
+                "too large (30000 x 20000 pixels"},
+        BadFile{"bmp_header_size", "header.bmp", [] { return BmpWith({.headerSize = 0xFFFFFFF0}); },
+                "the bitmap header is damaged"},
+        BadFile{"bmp_no_pixels", "empty.bmp", [] { return BmpWith({.width = 0}); }, "no pixels"},
+        BadFile{"bmp_depth", "depth.bmp", [] { return BmpWith({.bits = 7}); }, "unsupported bit depth (7"},
+        BadFile{"bmp_run_length_depth", "rle.bmp", [] { return BmpWith({.bits = 24, .compression = 1}); },
+                "the bitmap header is damaged"},
+        BadFile{"bmp_rows_beyond_file", "rows.bmp", [] { return BmpWith({.width = 100, .height = 100}); },
+                "truncated"},
+        BadFile{"ico_png_too_many_pixels", "png.ico", [] { return IconWith(PngHead(100000, 100000)); },
+                "too large (100000 x 100000 pixels"},
+        BadFile{"ico_png_header_damaged", "pngcut.ico", [] { return IconWith(PngHead(32, 32).substr(0, 20)); },
+                "PNG image is damaged"},
+        BadFile{"ico_colours_beyond_depth", "colours.ico",
+                [] { return IconWith(IconDib(32, 64, 8, 0xFFFFFFFF, 2000)); }, "more colours than the bit depth"},
+        BadFile{"ico_rows_beyond_image", "rows.ico", [] { return IconWith(IconDib(32, 64, 32, 0, 1000)); },
+                "an image of the icon is damaged"},
+        BadFile{"ico_image_beyond_limit", "far.ico",
+                [] {
+                  std::string b = IconWith(IconDib(32, 64, 32, 0, 4400));
+                  PutLe32(b, 18, 64 << 20);
+                  return b;
+                },
+                "icon file is too large", (std::uint64_t{64} << 20) + 4400},
+        BadFile{"wmf_size_beyond_file", "size.wmf", [] { return Patched("square.wmf", 22 + 6, 0x7FFFFFFF); },
+                "truncated"},
+        BadFile{"emf_size_beyond_file", "size.emf", [] { return Patched("square.emf", 48, 0x7FFFFFFF); },
+                "truncated"},
+        BadFile{"emf_header_record_beyond_file", "header.emf", [] { return Patched("square.emf", 4, 0x7FFFFFF0); },
+                "truncated"},
+        BadFile{"wmf_beyond_metafile_limit", "large.wmf", [] { return Bytes(Fixture("square.wmf")); },
+                "too large for a metafile", std::uint64_t{65} << 20},
+        BadFile{"zeros_as_bmp", "zeros.bmp", [] { return std::string(1, '\0'); }, "not a Windows bitmap",
+                std::uint64_t{2} << 30}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // In a band that is neither detail nor sub-detail the value is taken at once:

@@ -154,6 +154,68 @@ TEST(Pagination, EmptyStorePrintsOnePageWithHeadersAndFootersOnly) {
   EXPECT_EQ(pdf.pages[0].Find("Resumen"), nullptr) << "no summary band without records";
 }
 
+// The header's "Pagina n de m" of every page, in page order.
+std::vector<std::string> PageHeaders(const Pdf& pdf) {
+  std::vector<std::string> headers;
+  for (const PdfPage& page : pdf.pages) {
+    const std::vector<std::string> lines = page.Lines();
+    headers.push_back(lines.empty() ? "(empty page)" : lines.front());
+  }
+  return headers;
+}
+
+TEST(PageCount, EveryPageKnowsTheCountFromTheFirstOn) {
+  const struct {
+    int rows;
+    std::vector<std::string> headers;
+  } cases[] = {
+      {0, {"Pagina 1 de 1"}},                                     // no records: the header page alone
+      {7, {"Pagina 1 de 1"}},                                     // exactly full under the title band
+      {8, {"Pagina 1 de 2", "Pagina 2 de 2"}},                    // one row over
+      {23, {"Pagina 1 de 3", "Pagina 2 de 3", "Pagina 3 de 3"}},  // 7 + 8 + 8
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows");
+    InitReport(Fixture("page_count.rep").c_str(), nullptr);
+    const int32_t fila = Band("FILA");
+    for (int i = 1; i <= c.rows; ++i) AgrItem(fila, 0, Code("row", i).c_str());
+    const Pdf pdf = Export("count" + std::to_string(c.rows) + ".pdf");
+    EXPECT_EQ(PageHeaders(pdf), c.headers);
+    if (c.rows > 0) {
+      ASSERT_FALSE(pdf.pages.empty());
+      const std::string count = std::to_string(c.headers.size());
+      EXPECT_NE(pdf.pages[0].Find("Paginas:"), nullptr);
+      EXPECT_EQ(pdf.pages[0].Lines().at(1), "Paginas: " + count) << "the title band, before any later page";
+    }
+  }
+}
+
+// A stretching field that prints the count wraps once the count has two
+// digits, and so doubles the pages: the count printed must be the one laid out.
+TEST(PageCount, CountThatMovesPageBreaksIsLaidOutUntilItHolds) {
+  const std::string definition = WriteFile("stretch_count.rep", R"(MEDIDA MILIMETROS
+PAPEL 100 60
+MARGEN 5 5 5 5
+FUENTE ARIAL 10
+BANDA CAB ENCPAGINA ALTO 8
+  CAMPO NUM SISTEMA VALOR 'Pagina ' VALOR NUMPAG MARGEN 0 0 ANCHO 25 ALTO 5
+  CAMPO TOT SISTEMA VALOR 'de ' VALOR TOTPAG MARGEN 25 0 ANCHO 20 ALTO 5
+BANDA FILA DETALLE ALTO 5
+  CAMPO NOMBRE MARGEN 0 0 ANCHO 30 ALTO 5
+  CAMPO CUENTA SISTEMA VALOR 'de ' VALOR TOTPAG MARGEN 30 0 ANCHO 7.5 ALTO 5 EXPANDE VERTICAL
+)");
+  InitReport(definition.c_str(), nullptr);
+  const int32_t fila = Band("FILA");
+  // 80 one-line rows fill 10 pages; with "de 10" on two lines they fill more.
+  for (int i = 1; i <= 80; ++i) AgrItem(fila, 0, Code("row", i).c_str());
+  const Pdf pdf = Export("stretch_count.pdf");
+  ASSERT_GT(pdf.pages.size(), 10u) << "the two-digit count wraps and makes rows taller";
+  const std::string pages = std::to_string(pdf.pages.size());
+  const std::vector<std::string> headers = PageHeaders(pdf);
+  EXPECT_EQ(headers.front(), "Pagina 1 de " + pages);
+  EXPECT_EQ(headers.back(), "Pagina " + pages + " de " + pages);
+}
+
 TEST(Columns, SecondColumnStartsAtTheTopHalfAPageToTheRight) {
   InitReport(Fixture("columns.rep").c_str(), nullptr);
   const int32_t fila = Band("FILA");

@@ -348,6 +348,7 @@ TEST(FieldSection, ValorOfSystemData) {
       {"TOTDET", "VALOR TOTDET", TQRSysDataType::qrsDetailCount, ""},
       {"NUMPAG", "VALOR NUMPAG", TQRSysDataType::qrsPageNumber, ""},
       {"TITREP", "VALOR TITREP", TQRSysDataType::qrsReportTitle, ""},
+      {"TOTPAG", "VALOR TOTPAG", TQRSysDataType::qrsPageCount, ""},
       {"an unquoted data word in lower case", "VALOR numpag", TQRSysDataType::qrsPageNumber, ""},
       {"any other token is the leading text, data stays the time", "VALOR 'Hora: '", TQRSysDataType::qrsTime,
        "Hora: "},

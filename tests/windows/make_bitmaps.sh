@@ -24,6 +24,12 @@ ramp=(-size 37x21 gradient:red-blue -fill white -draw "rectangle 0,0 8,8")
 "$convert" -size 16x16 xc:red "(" "${scene[@]}" -resize 48x48! ")" ICO:"$out/two.ico"
 "$convert" -size 32x32 xc:none -fill blue -draw "circle 16,16 16,4" ICO:"$out/alpha.ico"
 "$convert" -size 32x32 xc:none -fill black -draw "rectangle 4,4 27,27" -fill white -draw "rectangle 10,10 21,21" -type PaletteAlpha -colors 3 ICO:"$out/mask.ico"
+# Large icon images are PNG files inside the icon; the 16-pixel one is a bitmap.
+"$convert" -size 16x16 xc:red "(" "${scene[@]}" -resize 256x256! ")" ICO:"$out/png.ico"
+# A colour table of 2^32 entries stated in a 1 x 1 four-bit bitmap.
+{ printf 'BMz\0\0\0\0\0\0\0v\0\0\0(\0\0\0\1\0\0\0\1\0\0\0\1\0\4\0'
+  printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\377\377\377\377\0\0\0\0'
+  head -c 68 /dev/zero; } >"$out/colours.bmp"
 # Cut short: the header checks refuse them before any system decoder runs.
 head -c 300 "$out/rgb24.bmp" >"$out/cut-rows.bmp"
 head -c 20 "$out/rgb24.bmp" >"$out/cut-header.bmp"

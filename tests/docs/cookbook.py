@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Renders the cookbook's examples and reads them back.
+
+usage: cookbook.py VIRELO REPO_ROOT OUT_DIR
+
+Each example renders without a message; its barcodes, scanned from PNG pages
+with zbarimg, carry exactly the values its data file gives the barcode fields;
+the first page shown in docs/ has the size a fresh render has. Then each
+example's own claims from the cookbook are checked in the PDF's text.
+"""
+import json
+import os
+import re
+import struct
+import subprocess
+import sys
+from collections import Counter
+from pathlib import Path
+
+EXAMPLES = ["ticket", "ventas_departamentos", "etiquetas"]
+DOCS_DPI = 90   # the pictures in docs/, see scripts/cookbook-images.sh
+SCAN_DPI = 200  # a modest scanner's view: every bar at least two pixels wide
+
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+
+
+def run(args, **kw):
+    return subprocess.run(args, capture_output=True, text=True, **kw)
+
+
+def data_lines(tsv):
+    """(band, item, value) of a data file, as the command line reads it."""
+    for line in tsv.read_text(encoding="utf-8").split("\n"):
+        if line and not line.startswith("#"):
+            band, item, value = line.split("\t", 2)
+            yield band, item, value
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    return struct.unpack(">II", head[16:24]) if head[:8] == b"\x89PNG\r\n\x1a\n" else (0, 0)
+
+
+def pdf_pages(pdf):
+    text = run(["pdftotext", "-layout", str(pdf), "-"]).stdout
+    pages = [[" ".join(l.split()) for l in page.split("\n")] for page in text.split("\f")]
+    return [[l for l in page if l] for page in pages if any(l.strip() for l in page)]
+
+
+def in_order(wanted, lines):
+    rest = iter(lines)
+    return all(any(w == l for l in rest) for w in wanted)
+
+
+def check_ticket(pages, data):
+    if len(pages) != 1:
+        fail(f"ticket: {len(pages)} pages, one expected")
+    totals = {item: value for band, item, value in data if band == "TOTALES"}
+    lines = [l for page in pages for l in page]
+    wanted = [f"TOTAL {totals['TOTAL']}", f"Efectivo {totals['PAGO']}", f"Cambio {totals['CAMBIO']}"]
+    if not in_order(wanted, lines):
+        fail(f"ticket: totals {wanted} not printed in order in {lines}")
+    # A name wider than its column wraps, and the line grows to hold it.
+    if not in_order(["1 Aceite de oliva virgen extra 8,95", "1 l, botella de cristal"], lines):
+        fail(f"ticket: the long article does not wrap under itself: {lines}")
+
+
+def check_ventas(pages, data):
+    count = len(pages)
+    if count < 2:
+        fail(f"ventas_departamentos: {count} page(s), the example is meant to run over several")
+    for n, page in enumerate(pages, 1):
+        if f"Página {n} de {count}" not in page:
+            fail(f"ventas_departamentos: page {n} lacks 'Página {n} de {count}': {page[-3:]}")
+    # Every department, then its own subtotal, in the order the records were given.
+    wanted, text = [], None
+    for band, item, value in data:
+        if band == "DEPARTAMENTO":
+            wanted.append(value)
+        elif item == "TEXTO_SUBTOTAL":
+            text = value
+        elif item == "IMPORTE_SUBTOTAL":
+            wanted.append(f"{text} {value}")
+        elif band == "TOTALES":
+            wanted.append(f"Total general {value}")
+    lines = [l for page in pages for l in page]
+    if not in_order(wanted, lines):
+        fail(f"ventas_departamentos: departments, subtotals and total not in order: {wanted}")
+
+
+def check_etiquetas(pages, data):
+    labels = sum(1 for band, item, _ in data if item == "NOMBRE")
+    if labels != 24 or len(pages) != 1:
+        fail(f"etiquetas: {labels} labels on {len(pages)} pages, a full sheet of 24 on one expected")
+
+
+CHECKS = {"ticket": check_ticket, "ventas_departamentos": check_ventas, "etiquetas": check_etiquetas}
+
+
+def main():
+    virelo, root, out = sys.argv[1], Path(sys.argv[2]), Path(sys.argv[3])
+    out.mkdir(parents=True, exist_ok=True)
+    env = dict(os.environ, LC_ALL="C.UTF-8")
+    for name in EXAMPLES:
+        rep, tsv = root / "examples" / f"{name}.rep", root / "examples" / f"{name}.tsv"
+        data = list(data_lines(tsv))
+
+        # (`virelo check` on each example belongs here once the checker is merged:
+        #  every example must check clean.)
+
+        pdf = out / f"{name}.pdf"
+        r = run([virelo, "render", str(rep), "--data", str(tsv), "-o", str(pdf)], env=env)
+        messages = [l for l in r.stderr.splitlines() if not re.match(r"virelo: wrote \d+ pages? to ", l)]
+        if r.returncode != 0 or messages:
+            fail(f"{name}: render gave {r.returncode} and {messages}")
+            continue
+        pages = pdf_pages(pdf)
+        CHECKS[name](pages, data)
+
+        # Barcodes read back as their data.
+        described = json.loads(run([virelo, "inspect", "--json", str(rep)], env=env).stdout)
+        barcode_items = {(b["name"], i["name"]) for b in described["bands"] for i in b["items"]
+                         if i.get("kind") == "barcode"}
+        expected = Counter(v for band, item, v in data if (band, item) in barcode_items)
+        scans = out / name
+        scans.mkdir(exist_ok=True)
+        pattern = scans / "page-%d.png"
+        run([virelo, "render", str(rep), "--data", str(tsv), "-o", str(pattern), "--dpi", str(SCAN_DPI)], env=env)
+        decoded = Counter()
+        for n in range(1, len(pages) + 1):
+            page = scans / f"page-{n}.png"
+            decoded.update(run(["zbarimg", "--quiet", "--raw", str(page)]).stdout.split("\n")[:-1])
+        if decoded != expected:
+            fail(f"{name}: scanned {sorted(decoded.elements())}, the data gives {sorted(expected.elements())}")
+        if name != "ventas_departamentos" and not expected:
+            fail(f"{name}: no barcode values in the data")
+
+        # The picture in docs/ is the first page at DOCS_DPI.
+        shown = root / "docs" / f"{name}-page1.png"
+        fresh = out / f"{name}-docs-%d.png"
+        run([virelo, "render", str(rep), "--data", str(tsv), "-o", str(fresh), "--dpi", str(DOCS_DPI)], env=env)
+        if not shown.exists():
+            fail(f"{name}: {shown} is missing (scripts/cookbook-images.sh makes it)")
+        elif png_size(shown) != png_size(out / f"{name}-docs-1.png"):
+            fail(f"{name}: {shown.name} is {png_size(shown)}, a fresh render {png_size(out / f'{name}-docs-1.png')}")
+        elif shown.stat().st_size > 200_000:
+            fail(f"{name}: {shown.name} has {shown.stat().st_size} bytes, more than 200 KB")
+        print(f"{name}: {len(pages)} page(s), {sum(decoded.values())} barcode(s) read back")
+    for f in failures:
+        print("FAIL:", f)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
