@@ -87,9 +87,11 @@ done
 grep -q "ARTICULO" "$out/last" && fail "ARTICULO has a value and was reported: $(cat "$out/last")"
 [ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 8 ] || fail "expected 8 findings: $(cat "$out/last")"
 
-# The example's own data checks clean.
-check "$examples/ventas.rep" --data "$examples/ventas.tsv"
-[ $status -eq 0 ] || fail "ventas.tsv against ventas.rep: $(cat "$out/last")"
+# Each example's own data checks clean against it.
+for tsv in "$examples"/*.tsv; do
+  check "${tsv%.tsv}.rep" --data "$tsv"
+  [ $status -eq 0 ] || fail "$(basename "$tsv") against its definition: $(cat "$out/last")"
+done
 
 # The exit codes are documented.
 "$virelo" check --help | grep -q "0 no findings, 1 warnings only, 2 errors" || fail "exit codes not in --help"
