@@ -32,6 +32,15 @@ render::Symbology SymbologyOf(TBarType type) {
   return render::Symbology::Code39;
 }
 
+double AutoWidthPt(const TBarCode& barcode, const render::Barcode& symbol) {
+  return symbol.characters * barcode.CharWidth * kPointsPerPixel;
+}
+
+double ModulePt(double boxWidth, const render::Barcode& symbol) {
+  const double exact = boxWidth / symbol.width;
+  return exact >= 1 ? std::floor(exact) : std::max(exact, kMinModulePt);
+}
+
 render::Rgb RgbOf(platform::PictureColor c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0}; }
 
 render::Path::Verb VerbOf(platform::PicturePath::Verb v) {
@@ -71,6 +80,13 @@ void Clipped(const Rect& box, bool clip, std::vector<render::Op>& ops, auto&& dr
 
 }  // namespace
 
+double BarcodeModulePt(const TBarCode& barcode, std::string_view code) {
+  const render::Barcode symbol = render::EncodeBarcode(SymbologyOf(barcode.BarType), code);
+  if (!symbol.Ok() || symbol.width <= 0) return -1;
+  const double width = barcode.AutoWidth ? AutoWidthPt(barcode, symbol) : barcode.Size().widthPt;
+  return width > 0 ? ModulePt(width, symbol) : -1;
+}
+
 bool GraphicFieldPainter::Paint(const TQRPrintable& field, const Rect& box, std::vector<render::Op>& ops) {
   if (const auto* barcode = dynamic_cast<const TBarCode*>(&field)) {
     PaintBarcode(*barcode, box, ops);
@@ -99,15 +115,14 @@ void GraphicFieldPainter::PaintBarcode(const TBarCode& barcode, Rect box, std::v
     return;
   }
   if (barcode.AutoWidth) {
-    box.w = symbol.characters * barcode.CharWidth * kPointsPerPixel;
+    box.w = AutoWidthPt(barcode, symbol);
     // The component sizes itself as it draws, and the layout reads the size back
     // for its clipping; the field is the report's own, never a constant object.
     const_cast<TBarCode&>(barcode).Size().widthPt = box.w;
   }
   if (box.w <= 0 || box.h <= 0) return;
 
-  const double exact = box.w / symbol.width;
-  const double module = exact >= 1 ? std::floor(exact) : std::max(exact, kMinModulePt);
+  const double module = ModulePt(box.w, symbol);
   const double left = box.x + (box.w - symbol.width * module) / 2;
 
   double barsBottom = symbol.barHeight;

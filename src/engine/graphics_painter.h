@@ -1,6 +1,8 @@
 // Drawing of barcodes and pictures for the page layout.
 #pragma once
 
+#include <string_view>
+
 #include "engine/layout.h"
 #include "platform/graphics.h"
 #include "platform/pictures.h"
@@ -10,6 +12,10 @@ namespace virelo::engine {
 
 class TBarCode;
 class TQRImage;
+
+// The width of one module, in points, that the painter gives a barcode field
+// for a code; negative when the code cannot be encoded or there is no width.
+double BarcodeModulePt(const TBarCode& barcode, std::string_view code);
 
 class GraphicFieldPainter : public GraphicPainter {
  public:

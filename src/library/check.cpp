@@ -14,10 +14,10 @@
 #include "definition/RepParser.h"
 #include "definition/observer.h"
 #include "engine/graphic_fields.h"
+#include "engine/graphics_painter.h"
 #include "engine/labels.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
-#include "render/barcode.h"
 #include "runtime/RepDef.h"
 #include "texts/texts.h"
 
@@ -452,30 +452,6 @@ ReadPosition ClauseAt(const Observer::Owner* owner, std::initializer_list<std::s
   return owner->at;
 }
 
-// The narrowest bar the painter gives a code in a box: whole points when
-// the box allows one per module, else the exact fraction.
-double NarrowestBarPt(const TBarCode& barcode, std::string_view code) {
-  render::Symbology symbology;
-  switch (barcode.BarType) {
-    case TBarType::btEAN13: symbology = render::Symbology::Ean13; break;
-    case TBarType::btEAN8: symbology = render::Symbology::Ean8; break;
-    case TBarType::btUPCA: symbology = render::Symbology::UpcA; break;
-    case TBarType::btCode128: symbology = render::Symbology::Code128; break;
-    case TBarType::btCode39: symbology = render::Symbology::Code39; break;
-    case TBarType::btCode39wCheck: symbology = render::Symbology::Code39Check; break;
-    case TBarType::btITF: symbology = render::Symbology::Itf; break;
-    case TBarType::btITFwCheck: symbology = render::Symbology::ItfCheck; break;
-    default: return -1;
-  }
-  const render::Barcode symbol = render::EncodeBarcode(symbology, code);
-  if (!symbol.Ok() || symbol.width <= 0) return -1;
-  // CharWidth counts 1/96 inch per symbol character.
-  const double width = barcode.AutoWidth ? symbol.characters * barcode.CharWidth * 0.75 : barcode.Size().widthPt;
-  if (width <= 0) return -1;
-  const double exact = width / symbol.width;
-  return exact >= 1 ? std::floor(exact) : std::max(exact, 0.25);
-}
-
 // A typical code per symbology; fixed-width symbols without AUTOANCHO depend
 // on the length of the code, so only the fixed-length ones are measured then.
 std::string_view SampleCode(const TBarCode& barcode) {
@@ -618,7 +594,8 @@ class ReportChecks {
   void Barcode(const TBarCode& barcode, const Observer::Owner* owner, const std::string& name) {
     const std::string_view sample = SampleCode(barcode);
     if (sample.empty()) return;
-    const double bar = NarrowestBarPt(barcode, sample);
+    // Every symbology measured here has bars of one module at their narrowest.
+    const double bar = engine::BarcodeModulePt(barcode, sample);
     if (bar < 0) return;
     const bool retail = barcode.BarType == TBarType::btEAN13 || barcode.BarType == TBarType::btEAN8 ||
                         barcode.BarType == TBarType::btUPCA;
