@@ -70,6 +70,7 @@ BANDA ETIQUETA DETALLE
 EOF
 printf 'ETIQUETA\tCODIGO\t5901234123457\nETIQUETA\tCODIGO\t036000291452\nETIQUETA\tCODIGO\t59012A\n' >"$out/etiquetas.tsv"
 printf 'ETIQUETA\tARTICULO\tPan\nDEPTO\tNOMBRE\tPanaderia\nETIQUETAS\tCODIGO\t1\nETIQUETA\tCOLOR\tx\nsin tabuladores\n' >>"$out/etiquetas.tsv"
+printf 'ETIQUETA\tCODIGO\t1234567890\n' >>"$out/etiquetas.tsv"
 (cd "$out" && "$virelo" check etiquetas.rep --data etiquetas.tsv >last 2>&1)
 status=$?
 [ $status -eq 2 ] || fail "--data exits $status, expected 2"
@@ -81,11 +82,12 @@ for want in \
   "etiquetas.tsv:5:1: warning: values for DEPTO NOMBRE never print: band DEPTO never prints [data-never-prints]" \
   "etiquetas.tsv:6:1: error: no band ETIQUETAS [data-unknown-band]" \
   "etiquetas.tsv:7:1: error: band ETIQUETA has no item COLOR [data-unknown-item]" \
-  "etiquetas.tsv:8:1: error: expected band<TAB>item<TAB>value [data-syntax]"; do
+  "etiquetas.tsv:8:1: error: expected band<TAB>item<TAB>value [data-syntax]" \
+  "etiquetas.tsv:9:1: error: EAN-13 barcode ETIQUETA CODIGO is given 10 digits: it prints as text in place of bars [data-ean-length]"; do
   grep -qxF "$want" "$out/last" || fail "missing: $want"
 done
 grep -q "ARTICULO" "$out/last" && fail "ARTICULO has a value and was reported: $(cat "$out/last")"
-[ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 8 ] || fail "expected 8 findings: $(cat "$out/last")"
+[ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 9 ] || fail "expected 9 findings: $(cat "$out/last")"
 
 # Each example's own data checks clean against it.
 for tsv in "$examples"/*.tsv; do

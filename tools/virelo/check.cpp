@@ -35,7 +35,7 @@ constexpr std::pair<const char*, const char*> kDataCodes[] = {
     {"data-unknown-band", "A value for a band the definition does not have is refused."},
     {"data-unknown-item", "A value for an item its band does not have is refused."},
     {"data-never-prints", "The value goes to a field that never prints: its band never prints, or shapes take no value."},
-    {"data-ean-length", "EAN-13 takes 13 digits with its check digit; 12 or 11 print as UPC-A, 8 or 7 as EAN-8."},
+    {"data-ean-length", "EAN-13 takes 13 digits with its check digit; 12 or 11 print as UPC-A, 8 or 7 as EAN-8, others as text."},
     {"data-not-numeric", "EAN, UPC and Interleaved 2 of 5 carry digits only; other values print as text in place of bars."},
     {"prints-own-name", "A plain text field without VALOR prints its own name until a value reaches it."},
 };
@@ -127,7 +127,7 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
       dataFindings.push_back(Finding(becomes == nullptr, line.line, 1, "data-ean-length",
                                      "EAN-13 barcode " + name + " is given " + std::to_string(n) + " digits: " +
                                          (becomes ? std::string("it prints as ") + becomes
-                                                  : std::string("EAN-13 takes 12 or 13"))));
+                                                  : std::string("it prints as text in place of bars"))));
     }
   }
   for (const json& band : bands) {
