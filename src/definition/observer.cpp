@@ -8,7 +8,10 @@ std::vector<std::string_view> SectionWords(Section section) {
   std::vector<std::string_view> words;
   switch (section) {
     case Section::Header: return HeaderWords();
-    case Section::Band: words = BandClauseWords(); words.push_back("BANDA"); return words;
+    case Section::Band:
+      words = BandClauseWords();
+      words.push_back("BANDA");
+      return words;
     case Section::TextField: words = TextClauseWords(); break;
     case Section::GraphicField: words = GraphicClauseWords(); break;
   }

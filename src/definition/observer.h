@@ -22,7 +22,17 @@ struct ReadPosition {
 enum class Section { Header, Band, TextField, GraphicField };
 
 enum class WordTable {
-  Unit, Paper, BandType, FieldKind, Alignment, SystemWord, Shape, BarType, Colour, Style, PenStyle,
+  Unit,
+  Paper,
+  BandType,
+  FieldKind,
+  Alignment,
+  SystemWord,
+  Shape,
+  BarType,
+  Colour,
+  Style,
+  PenStyle
 };
 
 // Empty defaults: an observer overrides what it wants to hear about.

@@ -37,10 +37,13 @@ struct Code {
 
 constexpr Code kCodes[] = {
     {"unknown-clause", "A word the section has no clause for is skipped, and nothing is done for it."},
-    {"misspelt-section", "A word close to BANDA or CAMPO is skipped, so what follows stays in the band or field before it."},
-    {"unknown-band-type", "A band without a known type word becomes a title band, printed once before the first detail."},
+    {"misspelt-section",
+     "A word close to BANDA or CAMPO is skipped, so what follows stays in the band or field before it."},
+    {"unknown-band-type",
+     "A band without a known type word becomes a title band, printed once before the first detail."},
     {"unknown-field-kind", "A field without a known kind word becomes a plain text field."},
-    {"unknown-word", "A word missing from its table (unit, paper, alignment, shape, barcode type) leaves the default in place."},
+    {"unknown-word",
+     "A word missing from its table (unit, paper, alignment, shape, barcode type) leaves the default in place."},
     {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default."},
     {"missing-number", "ALTO and ANCHO without a number set the size to 0."},
     {"stray-number", "A number that no clause takes is skipped."},
@@ -49,20 +52,30 @@ constexpr Code kCodes[] = {
     {"unclosed-quote", "A quoted text without its closing quote takes the rest of the file."},
     {"text-cut", "A quoted text keeps 253 characters, a word 255; the rest is dropped."},
     {"unclosed-comment", "A comment opened with /* and never closed takes the rest of the file."},
-    {"comment-as-value", "A comment marker given as a value becomes the value and the rest of its line is skipped; quote it."},
-    {"band-link-unknown", "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none."},
-    {"link-ignored", "ENCABEZADO and PIE act in sub-detail bands, MASTER in sub-detail and child bands; elsewhere they do nothing."},
-    {"name-in-use", "Bands and fields share one set of names: a second band of a name is renamed, a second field dropped."},
+    {"comment-as-value",
+     "A comment marker given as a value becomes the value and the rest of its line is skipped; quote it."},
+    {"band-link-unknown",
+     "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none."},
+    {"link-ignored",
+     "ENCABEZADO and PIE act in sub-detail bands, MASTER in sub-detail and child bands; elsewhere they do nothing."},
+    {"name-in-use",
+     "Bands and fields share one set of names: a second band of a name is renamed, a second field dropped."},
     {"read-error", "A value that does not convert stops the reading; the rest of the file is not read."},
-    {"band-never-prints", "Group bands print only as a sub-detail's ENCABEZADO or PIE, a child band under its parent, and only the first title and summary band."},
+    {"band-never-prints",
+     "Group bands print only as a sub-detail's ENCABEZADO or PIE, a child band under its parent, and only the first "
+     "title and summary band."},
     {"band-taller-than-page", "A band taller than the space between the page's margins is cut off by the page."},
     {"no-room", "Margins that leave no room on the paper stop every output."},
     {"field-outside-band", "What reaches below or beyond its band is cut off at the band's edge."},
-    {"field-outside-page", "What reaches beyond the printable width (a column's width, for bands that flow) is cut off."},
+    {"field-outside-page",
+     "What reaches beyond the printable width (a column's width, for bands that flow) is cut off."},
     {"empty-box", "A field whose width or height is 0 prints nothing."},
-    {"barcode-too-narrow", "Bars narrower than scanners read: 0.264 mm for EAN/UPC (their 80 % size), 0.19 mm for the others."},
-    {"unknown-system-word", "A SISTEMA field's VALOR takes FECHA, HORA, FECHAHORA, NUMDET, TOTDET, NUMPAG or TITREP; other text prints in front of the time."},
-    {"format-fixed", "FORMATO is handed to the host, which formats what it stores; on system data and constants nothing applies it."},
+    {"barcode-too-narrow",
+     "Bars narrower than scanners read: 0.264 mm for EAN/UPC (their 80 % size), 0.19 mm for the others."},
+    {"unknown-system-word",
+     "A SISTEMA field's VALOR takes a system word (FECHA, HORA, NUMPAG, ...); other text prints in front of the time."},
+    {"format-fixed",
+     "FORMATO is handed to the host, which formats what it stores; on system data and constants nothing applies it."},
     {"format-repeated", "Only a field's first FORMATO reaches the host."},
     {"unreadable", "The definition file could not be opened."},
     {"message", "The reader showed a message while reading."},
@@ -70,9 +83,10 @@ constexpr Code kCodes[] = {
 
 bool IsError(std::string_view code) {
   static const std::set<std::string_view> errors = {
-      "misspelt-section", "unknown-band-type", "unknown-field-kind", "bad-number",    "unclosed-quote",
-      "unclosed-comment", "comment-as-value",  "band-link-unknown",  "name-in-use",   "read-error",
-      "band-never-prints", "band-taller-than-page", "no-room",       "unreadable",
+      "misspelt-section", "unknown-band-type", "unknown-field-kind", "bad-number",
+      "unclosed-quote",   "unclosed-comment",  "comment-as-value",   "band-link-unknown",
+      "name-in-use",      "read-error",        "band-never-prints",  "band-taller-than-page",
+      "no-room",          "unreadable",
   };
   return errors.count(code) > 0;
 }
@@ -128,13 +142,11 @@ bool Contains(const std::vector<std::string_view>& words, std::string_view word)
 }
 
 // The token a skipped comment leaves behind: its marker, or */ after /* ... */.
-bool IsCommentToken(std::string_view token) {
-  return token == "REM" || token == "--" || token == "#" || token == "*/";
-}
+bool IsCommentToken(std::string_view token) { return token == "REM" || token == "--" || token == "#" || token == "*/"; }
 
 bool StartsLikeNumber(std::string_view token) {
-  return !token.empty() && ((token[0] >= '0' && token[0] <= '9') || token[0] == '.' || token[0] == '-' ||
-                            token[0] == '+');
+  return !token.empty() &&
+         ((token[0] >= '0' && token[0] <= '9') || token[0] == '.' || token[0] == '-' || token[0] == '+');
 }
 
 std::string_view BandWord(TQRBandType type) {
@@ -266,8 +278,9 @@ class Observer : public definition::ReadObserver {
       words.insert(words.end(), more.begin(), more.end());
       if (const Suggestion own = Nearest(word, words)) {
         arguments_ = true;
-        Add("unknown-word", at, "unknown " + std::string(lastClause == "FUENTE" ? "colour or style " : "pen style or colour ") +
-                                    w + " in " + OwnerText() + ": " + lastClause + " keeps its default" + DidYouMean(own));
+        Add("unknown-word", at,
+            "unknown " + std::string(lastClause == "FUENTE" ? "colour or style " : "pen style or colour ") + w +
+                " in " + OwnerText() + ": " + lastClause + " keeps its default" + DidYouMean(own));
         return;
       }
     }
@@ -276,8 +289,9 @@ class Observer : public definition::ReadObserver {
     arguments_ = true;
     if (StartsLikeNumber(word)) {
       if (definition::EsNumero(word)) {
-        Add("stray-number", at, "number " + w + " in " + OwnerText() + " belongs to no clause (after " +
-                                    (lastClause.empty() ? std::string("nothing") : lastClause) + ")");
+        Add("stray-number", at,
+            "number " + w + " in " + OwnerText() + " belongs to no clause (after " +
+                (lastClause.empty() ? std::string("nothing") : lastClause) + ")");
       } else {
         Add("bad-number", at, w + " is not a number the reader takes (digits and '.' only); it is skipped");
       }
@@ -303,44 +317,42 @@ class Observer : public definition::ReadObserver {
     const auto words = definition::TableWords(table);
     switch (table) {
       case WordTable::Unit:
-        Add(true, "unknown-word", at, "unknown unit " + w + ": MEDIDA falls back to inches" + DidYouMean(Nearest(word, words)));
+        Add(true, "unknown-word", at,
+            "unknown unit " + w + ": MEDIDA falls back to inches" + DidYouMean(Nearest(word, words)));
         return;
       case WordTable::Paper:
-        Add(true, "unknown-word", at, "unknown paper " + w + ": PAPEL keeps the paper's size and makes it custom" +
-                                          DidYouMean(Nearest(word, words)));
+        Add(true, "unknown-word", at,
+            "unknown paper " + w + ": PAPEL keeps the paper's size and makes it custom" +
+                DidYouMean(Nearest(word, words)));
         return;
       case WordTable::Shape:
-        Add(true, "unknown-word", at, "unknown shape " + w + " in " + OwnerText() + ": it stays a rectangle" +
-                                          DidYouMean(Nearest(word, words)));
+        Add(true, "unknown-word", at,
+            "unknown shape " + w + " in " + OwnerText() + ": it stays a rectangle" + DidYouMean(Nearest(word, words)));
         return;
       case WordTable::BarType:
-        Add(true, "unknown-word", at, "unknown barcode type " + w + " in " + OwnerText() + ": it stays Code 39" +
-                                          DidYouMean(Nearest(word, words)));
+        Add(true, "unknown-word", at,
+            "unknown barcode type " + w + " in " + OwnerText() + ": it stays Code 39" +
+                DidYouMean(Nearest(word, words)));
         return;
       case WordTable::Alignment:
         if (IsCommentToken(word)) return;
         taken_.insert(Key(at));
-        Add("unknown-word", at, "unknown alignment " + w + " in " + OwnerText() +
-                                    ": JUSTIFICACION falls back to left and " + w + " is skipped" +
-                                    DidYouMean(Nearest(word, words)));
+        Add("unknown-word", at,
+            "unknown alignment " + w + " in " + OwnerText() + ": JUSTIFICACION falls back to left and " + w +
+                " is skipped" + DidYouMean(Nearest(word, words)));
         return;
       case WordTable::BandType:
-      case WordTable::FieldKind:
-        Kind(table, word, at);
-        return;
-      case WordTable::SystemWord:
-        owners[current_].unknownSystemWords.emplace_back(std::string(word), at);
-        return;
-      default:
-        return;
+      case WordTable::FieldKind: Kind(table, word, at); return;
+      case WordTable::SystemWord: owners[current_].unknownSystemWords.emplace_back(std::string(word), at); return;
+      default: return;
     }
   }
 
   void NumberNotRead(std::string_view token, ReadPosition at) override {
     const std::string clause = lastClause;
-    const bool keyword = IsCommentToken(token) || Contains(definition::SectionWords(owners[current_].section), token) ||
-                         (token.size() == 1 && static_cast<unsigned char>(token[0]) ==
-                                                   definition::LectorDefinicion::kEndMark);
+    const bool keyword =
+        IsCommentToken(token) || Contains(definition::SectionWords(owners[current_].section), token) ||
+        (token.size() == 1 && static_cast<unsigned char>(token[0]) == definition::LectorDefinicion::kEndMark);
     if (keyword) {
       if (clause == "ALTO" || clause == "ANCHO") {
         Add("missing-number", lastClauseAt_, clause + " in " + OwnerText() + " has no number; the size becomes 0");
@@ -351,17 +363,18 @@ class Observer : public definition::ReadObserver {
     if (clause == "FUENTE" && !StartsLikeNumber(token)) return;
     taken_.insert(Key(at));
     const std::string fallback = clause == "ALTO" || clause == "ANCHO" ? "the size becomes 0"
-                                 : clause == "COLUMNAS"               ? "the report has 1 column"
-                                 : clause == "AUTOANCHO"              ? "7 is taken"
-                                                                      : "the size stays 8";
-    Add("bad-number", at, Quoted(token) + " after " + clause + " in " + OwnerText() +
-                              " is not a number (digits and '.' only): " + fallback + " and " + Quoted(token) +
-                              " is skipped");
+                                 : clause == "COLUMNAS"                ? "the report has 1 column"
+                                 : clause == "AUTOANCHO"               ? "7 is taken"
+                                                                       : "the size stays 8";
+    Add("bad-number", at,
+        Quoted(token) + " after " + clause + " in " + OwnerText() +
+            " is not a number (digits and '.' only): " + fallback + " and " + Quoted(token) + " is skipped");
   }
 
   void CommentAsValue(std::string_view marker, ReadPosition at) override {
-    Add("comment-as-value", at, Quoted(marker) + " starts a comment: " + lastClause + " in " + OwnerText() +
-                                    " takes " + Quoted(marker) + " as its value and the rest of the line is skipped; quote the value");
+    Add("comment-as-value", at,
+        Quoted(marker) + " starts a comment: " + lastClause + " in " + OwnerText() + " takes " + Quoted(marker) +
+            " as its value and the rest of the line is skipped; quote the value");
   }
   void TokenCut(std::size_t kept, ReadPosition at) override {
     Add("text-cut", at, "a token of more than " + std::to_string(kept) + " characters: the rest is dropped");
@@ -378,13 +391,14 @@ class Observer : public definition::ReadObserver {
     Add("band-link-unknown", at, std::string(clause) + " in " + OwnerText() + " names " + Quoted(name) + ", ");
   }
   void LinkIgnored(std::string_view clause, ReadPosition at) override {
-    Add("link-ignored", at, std::string(clause) + " does nothing in " + OwnerText() +
-                                (clause == "MASTER" ? ": it links sub-detail and child bands only"
-                                                    : ": it links sub-detail bands only"));
+    Add("link-ignored", at,
+        std::string(clause) + " does nothing in " + OwnerText() +
+            (clause == "MASTER" ? ": it links sub-detail and child bands only" : ": it links sub-detail bands only"));
   }
   void NameInUse(bool band, std::string_view name, ReadPosition at) override {
-    Add("name-in-use", at, band ? "band name " + Quoted(name) + " is in use: the band is renamed"
-                                : "name " + Quoted(name) + " is in use: the field is dropped with its clauses");
+    Add("name-in-use", at,
+        band ? "band name " + Quoted(name) + " is in use: the band is renamed"
+             : "name " + Quoted(name) + " is in use: the field is dropped with its clauses");
   }
 
   // A position whose token an earlier finding already covers.
@@ -413,19 +427,21 @@ class Observer : public definition::ReadObserver {
     if (StartsLikeNumber(word) && !kind) return;
     taken_.insert(Key(at));
     if (band) {
-      Add("unknown-band-type", at, "unknown band type " + Quoted(word) + " for " + OwnerText() +
-                                       ": it becomes a title band" + DidYouMean(kind));
+      Add("unknown-band-type", at,
+          "unknown band type " + Quoted(word) + " for " + OwnerText() + ": it becomes a title band" + DidYouMean(kind));
     } else {
-      Add("unknown-field-kind", at, "unknown field kind " + Quoted(word) + " for " + OwnerText() +
-                                        ": it becomes a plain text field" + DidYouMean(kind));
+      Add("unknown-field-kind", at,
+          "unknown field kind " + Quoted(word) + " for " + OwnerText() + ": it becomes a plain text field" +
+              DidYouMean(kind));
     }
   }
 
   // A clause of another section, written where this one does not take it.
   static std::string ElsewhereNote(Section section, std::string_view word) {
-    static constexpr std::pair<Section, std::string_view> kOthers[] = {
-        {Section::Header, "the header"}, {Section::Band, "bands"},
-        {Section::TextField, "text fields"}, {Section::GraphicField, "graphic fields"}};
+    static constexpr std::pair<Section, std::string_view> kOthers[] = {{Section::Header, "the header"},
+                                                                       {Section::Band, "bands"},
+                                                                       {Section::TextField, "text fields"},
+                                                                       {Section::GraphicField, "graphic fields"}};
     for (const auto& [other, name] : kOthers) {
       if (other != section && Contains(definition::SectionWords(other), word)) {
         return " (a clause of " + std::string(name) + ")";
@@ -578,8 +594,8 @@ class ReportChecks {
     if (s.heightPt > 0 && s.topPt + s.heightPt > bandH + eps) {
       notes_.Add("field-outside-band", ClauseAt(owner, {"MARGEN", "ALTO"}),
                  "field " + name + " reaches " + Mm(s.topPt + s.heightPt) + " down band " +
-                     platform::ToUtf8(band.Name()) + ", which is " + Mm(bandH) + " tall: " +
-                     (s.topPt >= bandH ? "it never shows" : "it is cut off"));
+                     platform::ToUtf8(band.Name()) + ", which is " + Mm(bandH) +
+                     " tall: " + (s.topPt >= bandH ? "it never shows" : "it is cut off"));
     }
     if (!autoWidth && s.widthPt > 0 && s.leftPt + s.widthPt > width + eps) {
       notes_.Add("field-outside-page", ClauseAt(owner, {"MARGEN", "ANCHO"}),
@@ -609,7 +625,8 @@ class ReportChecks {
     std::snprintf(got, sizeof got, "%.3f mm", bar / kPointsPerMm);
     notes_.Add("barcode-too-narrow", ClauseAt(owner, {"AUTOANCHO", "ANCHO"}),
                "barcode " + name + " (" + std::string(BarWord(barcode.BarType)) + ") gets bars of " + got +
-                   ", under the " + limit + " scanners read" + (barcode.AutoWidth ? "; raise AUTOANCHO" : "; widen it"));
+                   ", under the " + limit + " scanners read" +
+                   (barcode.AutoWidth ? "; raise AUTOANCHO" : "; widen it"));
   }
 
   void Label(const TQRCustomLabel& label, const Observer::Owner* owner, const std::string& name) {
@@ -622,9 +639,10 @@ class ReportChecks {
       }
       const bool fixed = dynamic_cast<const TQRSysData*>(&label) || dynamic_cast<const TQRExpr*>(&label);
       if (fixed && formats == 1) {
-        notes_.Add("format-fixed", at, "FORMATO in field " + name +
-                                           " is handed to the host; the library formats nothing, and this field's "
-                                           "value is fixed");
+        notes_.Add("format-fixed", at,
+                   "FORMATO in field " + name +
+                       " is handed to the host; the library formats nothing, and this field's "
+                       "value is fixed");
       }
     }
     const auto* sys = dynamic_cast<const TQRSysData*>(&label);
@@ -632,17 +650,16 @@ class ReportChecks {
     const std::size_t unknown = owner->unknownSystemWords.size();
     const bool gotWord = owner->valores > static_cast<int>(unknown);
     for (const auto& [word, at] : owner->unknownSystemWords) {
-      const bool looksLikeWord =
-          !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-          });
+      const bool looksLikeWord = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+      });
       if (gotWord && !looksLikeWord) continue;  // a text printed in front of the data
       const Suggestion s = Nearest(word, definition::TableWords(WordTable::SystemWord));
-      notes_.Add(!gotWord, "unknown-system-word", at,
-                 "VALOR " + Quoted(word) + " in field " + name + " is no system word" +
-                     (gotWord ? ": it prints as text in front of the data"
-                              : ": the field prints it in front of the time") +
-                     DidYouMean(s));
+      notes_.Add(
+          !gotWord, "unknown-system-word", at,
+          "VALOR " + Quoted(word) + " in field " + name + " is no system word" +
+              (gotWord ? ": it prints as text in front of the data" : ": the field prints it in front of the time") +
+              DidYouMean(s));
     }
   }
 

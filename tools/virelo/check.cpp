@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,9 +33,12 @@ constexpr std::pair<const char*, const char*> kDataCodes[] = {
     {"data-syntax", "A data line is band<TAB>item<TAB>value; others are not read."},
     {"data-unknown-band", "A value for a band the definition does not have is refused."},
     {"data-unknown-item", "A value for an item its band does not have is refused."},
-    {"data-never-prints", "The value goes to a field that never prints: its band never prints, or shapes take no value."},
-    {"data-ean-length", "EAN-13 takes 13 digits with its check digit; 12 or 11 print as UPC-A, 8 or 7 as EAN-8, others as text."},
-    {"data-not-numeric", "EAN, UPC and Interleaved 2 of 5 carry digits only; other values print as text in place of bars."},
+    {"data-never-prints",
+     "The value goes to a field that never prints: its band never prints, or shapes take no value."},
+    {"data-ean-length",
+     "EAN-13 takes 13 digits with its check digit; 12 or 11 print as UPC-A, 8 or 7 as EAN-8, others as text."},
+    {"data-not-numeric",
+     "EAN, UPC and Interleaved 2 of 5 carry digits only; other values print as text in place of bars."},
     {"prints-own-name", "A plain text field without VALOR prints its own name until a value reaches it."},
 };
 
@@ -48,8 +50,12 @@ std::string Explain(const std::string& code) {
 }
 
 json Finding(bool error, int line, int column, std::string code, std::string message) {
-  json f = {{"severity", error ? "error" : "warning"}, {"line", line},       {"column", column},
-            {"code", code},                            {"message", message}, {"explanation", Explain(code)}};
+  json f = {{"severity", error ? "error" : "warning"},
+            {"line", line},
+            {"column", column},
+            {"code", code},
+            {"message", message},
+            {"explanation", Explain(code)}};
   return f;
 }
 
@@ -62,9 +68,7 @@ std::string CheckText(const std::string& file) {
   return text;
 }
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
+bool AllDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
 // A band or item by name first, else by number, as the render command finds them.
 const json* ByNameOrNumber(const json& list, const std::string& text) {
@@ -101,8 +105,8 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
     }
     const json* item = ByNameOrNumber((*band)["items"], line.item);
     if (!item) {
-      dataFindings.push_back(Finding(true, line.line, 1, "data-unknown-item",
-                                     "band " + line.band + " has no item " + line.item));
+      dataFindings.push_back(
+          Finding(true, line.line, 1, "data-unknown-item", "band " + line.band + " has no item " + line.item));
       continue;
     }
     fed.insert(item);
@@ -124,18 +128,17 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
     } else if (type == "EAN13" && AllDigits(line.value) && line.value.size() != 13) {
       const std::size_t n = line.value.size();
       const char* becomes = n == 11 || n == 12 ? "UPC-A" : n == 7 || n == 8 ? "EAN-8" : nullptr;
-      dataFindings.push_back(Finding(becomes == nullptr, line.line, 1, "data-ean-length",
-                                     "EAN-13 barcode " + name + " is given " + std::to_string(n) + " digits: " +
-                                         (becomes ? std::string("it prints as ") + becomes
-                                                  : std::string("it prints as text in place of bars"))));
+      dataFindings.push_back(Finding(
+          becomes == nullptr, line.line, 1, "data-ean-length",
+          "EAN-13 barcode " + name + " is given " + std::to_string(n) + " digits: " +
+              (becomes ? std::string("it prints as ") + becomes : std::string("it prints as text in place of bars"))));
     }
   }
   for (const json& band : bands) {
     if (!band["prints"].get<bool>()) continue;
     for (const json& item : band["items"]) {
       if (!item["printsName"].get<bool>() || fed.count(&item)) continue;
-      definitionFindings.push_back(Finding(false, item["line"].get<int>(), item["column"].get<int>(),
-                                           "prints-own-name",
+      definitionFindings.push_back(Finding(false, item["line"].get<int>(), item["column"].get<int>(), "prints-own-name",
                                            "field " + item["name"].get<std::string>() + " gets no value from " +
                                                g_options.dataPath + " and has no VALOR: it prints its own name"));
     }
@@ -165,10 +168,9 @@ std::vector<json> Sorted(std::vector<json> findings) {
 }  // namespace
 
 CLI::App* AddCheckCommand(CLI::App& app) {
-  auto* check = app.add_subcommand(
-      "check",
-      "Check definition files: what the reader skips and what cannot print as meant.\n"
-      "Exit status: 0 no findings, 1 warnings only, 2 errors.");
+  auto* check = app.add_subcommand("check",
+                                   "Check definition files: what the reader skips and what cannot print as meant.\n"
+                                   "Exit status: 0 no findings, 1 warnings only, 2 errors.");
   check->add_option("definitions", g_options.files, "Definition files")->required();
   check->add_flag("--json", g_options.asJson, "Print the findings as JSON");
   check->add_option("--data", g_options.dataPath, "Also check a data file (band<TAB>item<TAB>value) against them");
@@ -194,9 +196,7 @@ int RunCheck() {
     if (!g_options.dataPath.empty()) entry["data"] = {{"file", g_options.dataPath}, {"findings", dataFindings}};
     files.push_back(entry);
   }
-  const auto plural = [](int n, const char* word) {
-    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
-  };
+  const auto plural = [](int n, const char* word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); };
   if (g_options.asJson) {
     std::cout << json({{"files", files}, {"errors", errors}, {"warnings", warnings}}).dump(2) << "\n";
   } else {
