@@ -41,6 +41,7 @@ constexpr Code kCodes[] = {
      "A word close to BANDA or CAMPO is skipped, so what follows stays in the band or field before it."},
     {"unknown-band-type",
      "A band without a known type word becomes a title band, printed once before the first detail."},
+    {"type-as-name", "The word after BANDA is the band's name, its type comes next: a band with no type is a title band."},
     {"unknown-field-kind", "A field without a known kind word becomes a plain text field."},
     {"unknown-word",
      "A word missing from its table (unit, paper, alignment, shape, barcode type) leaves the default in place."},
@@ -239,6 +240,10 @@ class Observer : public definition::ReadObserver {
   void BandStarted(const TQRCustomBand& band, ReadPosition at) override {
     Start(Section::Band, band.Name(), at);
     bandOwner[&band] = current_;
+    if (band.BandType() == TQRBandType::rbTitle && band.Name() != "TITULO" &&
+        Contains(definition::TableWords(WordTable::BandType), band.Name())) {
+      Add("type-as-name", at, "band " + Quoted(band.Name()) + " is named with a band type and has none: it is a title band");
+    }
   }
   void FieldStarted(std::string_view name, Section section, ReadPosition at) override {
     Start(section, name, at);

@@ -46,6 +46,7 @@ constexpr Mistake kMistakes[] = {
      3, "warning", "unknown-clause", "in band VENTA", "did you mean"},
     {"misspelt band type: a title band", "BANDA VENTA DETALE\n  ALTO 5\n", 1, 1, 13, "error", "unknown-band-type",
      "did you mean 'DETALLE'?"},
+    {"a type word taken for the name: a title band", "BANDA DETALLE\n  ALTO 5\n", 1, 1, 7, "warning", "type-as-name"},
     {"BANDAS: the summary field lands in the detail band",
      "BANDA VENTA DETALLE\n  ALTO 5\n  CAMPO IMPORTE MARGEN 0 0 ANCHO 20 ALTO 5\nBANDAS R RESUMEN\n  ALTO 5\n"
      "  CAMPO TOTAL MARGEN 0 0 ANCHO 20 ALTO 5\n",
