@@ -110,8 +110,10 @@ def main():
         rep, tsv = root / "examples" / f"{name}.rep", root / "examples" / f"{name}.tsv"
         data = list(data_lines(tsv))
 
-        # (`virelo check` on each example belongs here once the checker is merged:
-        #  every example must check clean.)
+        # Every example checks clean, on its own and against its data.
+        r = run([virelo, "check", str(rep), "--data", str(tsv)], env=env)
+        if r.returncode != 0:
+            fail(f"{name}: virelo check gave {r.returncode}: {r.stdout.strip()} {r.stderr.strip()}")
 
         pdf = out / f"{name}.pdf"
         r = run([virelo, "render", str(rep), "--data", str(tsv), "-o", str(pdf)], env=env)
