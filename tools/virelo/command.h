@@ -26,5 +26,6 @@ Command AddRender(CLI::App& app);
 Command AddPrint(CLI::App& app);
 Command AddPreview(CLI::App& app);
 Command AddPrinters(CLI::App& app);
+Command AddDrawer(CLI::App& app);
 
 }  // namespace virelo::cli

@@ -1,12 +1,19 @@
 #include "host.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "command.h"
 #include "data_file.h"
+#include "text_bytes.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
 
@@ -20,44 +27,57 @@ void VIRELO_CALL PrintMessage(const char* text, void*) {
   std::fprintf(stderr, "virelo: %s\n", text);
 }
 
-bool AllDigits(const std::string& s) {
-  return !s.empty() && s.size() < 10 && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A band or item by name first (names may be digits when quoted), else by number.
-int32_t ResolveBand(const std::string& text) {
-  const int32_t byName = FindBand(text.c_str());
-  if (byName >= 0) return byName;
-  if (AllDigits(text) && ItemCount(std::stoi(text)) >= 0) return std::stoi(text);
-  return -1;
-}
-
-int32_t ResolveItem(int32_t band, const std::string& text) {
-  const int32_t byName = FindItem(band, text.c_str());
-  if (byName >= 0) return byName;
-  if (AllDigits(text) && std::stoi(text) < ItemCount(band)) return std::stoi(text);
-  return -1;
-}
-
 }  // namespace
 
 void InstallMessageSink() { VireloSetMessageSink(PrintMessage, nullptr); }
 
 int MessageCount() { return g_messages; }
 
-// Reads the definition as a host does; InitReport itself says nothing of a missing file.
+bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
+  if (path == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) reason = "standard input could not be read";
+    return !std::cin.bad();
+  }
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  text.clear();
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(f) != 0;
+  if (failed) reason = std::strerror(errno);
+  std::fclose(f);
+  return !failed;
+}
+
 bool OpenDefinition(const std::string& file, const std::string& title) {
-  if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::fclose(f);
+  // The library reads what it can and reports the rest as a message; a file
+  // that cannot be read at all must stop the command before anything is written.
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  std::string reason;
+  if (std::filesystem::is_directory(status)) {
+    reason = "it is a directory";
+  } else if (std::filesystem::is_regular_file(status)) {
+    std::string text;
+    ReadWholeFile(file, text, reason);
+  } else if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+    std::fclose(f);  // a pipe or a device: only the library reads it
   } else {
-    std::fprintf(stderr, "virelo: cannot open definition file %s\n", file.c_str());
+    reason = std::strerror(errno);
+  }
+  if (!reason.empty()) {
+    std::fprintf(stderr, "virelo: cannot read the definition %s: %s\n", Escaped(file).c_str(), reason.c_str());
     return false;
   }
   InitReport(file.c_str(), title.empty() ? nullptr : title.c_str());
   return true;
 }
 
-// The active report's description; empty when there is none.
 std::string Describe() {
   const int32_t size = VireloDescribeReport(nullptr, 0);
   if (size < 0) return {};
@@ -67,53 +87,49 @@ std::string Describe() {
   return text;
 }
 
-int LoadData(const std::string& dataPath) {
-  std::ifstream fileStream;
-  std::istream* in = &std::cin;
-  if (dataPath != "-") {
-    fileStream.open(dataPath, std::ios::binary);
-    if (!fileStream) {
-      std::fprintf(stderr, "virelo: cannot open data file %s\n", dataPath.c_str());
-      return 1;
-    }
-    in = &fileStream;
-  }
-  const virelo::cli::DataFile data = virelo::cli::ReadDataFile(*in);
-  std::vector<std::string> errors = data.errors;
-  struct Value {
-    int32_t band, item;
-    const std::string* text;
-  };
-  std::vector<Value> values;
-  values.reserve(data.lines.size());
-  for (const virelo::cli::DataLine& line : data.lines) {
-    const int32_t band = ResolveBand(line.band);
-    if (band < 0) {
-      errors.push_back("line " + std::to_string(line.line) + ": no band " + line.band);
-      continue;
-    }
-    const int32_t item = ResolveItem(band, line.item);
-    if (item < 0) {
-      errors.push_back("line " + std::to_string(line.line) + ": band " + line.band + " has no item " + line.item);
-      continue;
-    }
-    values.push_back({band, item, &line.value});
-  }
-  if (!errors.empty()) {
-    for (std::size_t i = 0; i < errors.size() && i < 20; ++i) {
-      std::fprintf(stderr, "virelo: %s: %s\n", dataPath.c_str(), errors[i].c_str());
-    }
-    if (errors.size() > 20) std::fprintf(stderr, "virelo: ... and %zu more\n", errors.size() - 20);
-    return 1;
-  }
-  for (const Value& v : values) AgrItem(v.band, v.item, v.text->c_str());
-  return 0;
+void AddDataOptions(CLI::App& command, DataOptions& data) {
+  command.add_option("--data", data.path,
+                     "Values: a TSV file (band<TAB>item<TAB>value), CSV (a header row of item names) or JSON "
+                     "([{\"band\": ..., \"ITEM\": ...}]); - for standard input");
+  command.add_option("--format", data.format, "Format of the values; default: by the extension, else tsv")
+      ->check(CLI::IsMember({"tsv", "csv", "json"}));
+  command.add_option("--band", data.band, "Band of CSV rows and JSON records that name none");
 }
 
-// Loads the definition and its values the way a host would.
-int LoadReport(const std::string& file, const std::string& dataPath, const std::string& title) {
-  if (!OpenDefinition(file, title)) return 1;
-  return dataPath.empty() ? 0 : LoadData(dataPath);
+bool LoadData(const DataOptions& data) {
+  const std::string shown = data.path == "-" ? "standard input" : Escaped(data.path);
+  std::string text, reason;
+  if (!ReadWholeFile(data.path, text, reason)) {
+    std::fprintf(stderr, "virelo: cannot read the data %s: %s\n", shown.c_str(), reason.c_str());
+    return false;
+  }
+  const DataFormat format = data.format.empty() ? DataFormatOf(data.path) : *DataFormatNamed(data.format);
+  const DataFile file = ReadData(text, format, data.band);
+  std::vector<std::string> errors = file.errors;
+  const DataTarget target{
+      [](const std::string& name) { return FindBand(name.c_str()); },
+      [](std::int32_t band, const std::string& name) { return FindItem(band, name.c_str()); },
+      [](std::int32_t band) { return ItemCount(band); },
+  };
+  const std::vector<StoredValue> values = ResolveData(file, target, errors);
+  std::stable_sort(errors.begin(), errors.end(), [](const std::string& a, const std::string& b) {
+    return std::atoi(a.c_str() + 5) < std::atoi(b.c_str() + 5);  // "line N: ..."
+  });
+  if (!errors.empty()) {
+    for (std::size_t i = 0; i < errors.size() && i < 20; ++i) {
+      std::fprintf(stderr, "virelo: %s: %s\n", shown.c_str(), errors[i].c_str());
+    }
+    if (errors.size() > 20) std::fprintf(stderr, "virelo: ... and %zu more\n", errors.size() - 20);
+    return false;
+  }
+  for (const StoredValue& v : values) AgrItem(v.band, v.item, v.value->c_str());
+  return true;
+}
+
+int LoadReport(const std::string& file, const DataOptions& data, const std::string& title) {
+  if (!OpenDefinition(file, title)) return kBadInput;
+  if (!data.path.empty() && !LoadData(data)) return kBadInput;
+  return kDone;
 }
 
 }  // namespace virelo::cli

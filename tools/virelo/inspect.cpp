@@ -156,15 +156,15 @@ void PrintReport(const std::string& file, const json& d, std::ostream& out) {
 }
 
 int Inspect(const std::string& file, const std::string& title, bool asJson) {
-  if (!OpenDefinition(file, title)) return 1;
+  if (!OpenDefinition(file, title)) return kBadInput;
   const std::string text = Describe();
-  if (text.empty()) return 1;
+  if (text.empty()) return kDoneWithErrors;
   if (asJson) {
     std::cout << text << "\n";
   } else {
     PrintReport(file, json::parse(text), std::cout);
   }
-  return MessageCount() > 0 ? 2 : 0;
+  return MessageCount() > 0 ? kDoneWithErrors : kDone;
 }
 
 }  // namespace

@@ -10,15 +10,28 @@ int main(int argc, char** argv) {
   using namespace virelo::cli;
   CLI::App app{"virelo: reports from definition files"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", "virelo " VIRELO_VERSION);
+  app.footer(
+      "Exit codes:\n"
+      "  0   done\n"
+      "  1   done, but the library showed an ERROR message (on standard error)\n"
+      "  2   bad input: the definition or the data could not be read; nothing written\n"
+      "  3   printing or the cash drawer refused or failed\n"
+      "  64  usage error: unknown command or option, missing or bad argument");
   InstallMessageSink();
 
   const std::vector<Command> commands = {
-      AddInspect(app), AddRender(app), AddPrint(app), AddPreview(app), AddPrinters(app),
+      AddInspect(app), AddRender(app), AddPrint(app), AddPreview(app), AddPrinters(app), AddDrawer(app),
   };
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // CLI11's own codes (105, 106, ...) mean nothing to a caller; help and version are not errors.
+    return app.exit(e) == 0 ? kDone : kUsage;
+  }
   for (const Command& c : commands) {
     if (c.app->parsed()) return c.run();
   }
-  return 0;
+  return kDone;
 }

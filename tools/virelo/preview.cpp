@@ -8,24 +8,25 @@
 namespace virelo::cli {
 namespace {
 
-int Preview(const std::string& file, const std::string& dataPath, const std::string& title) {
-  if (LoadReport(file, dataPath, title) != 0) return 1;
+int Preview(const std::string& file, const DataOptions& data, const std::string& title) {
+  if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
   PreviewRep();
-  return MessageCount() > 0 ? 1 : 0;
+  return MessageCount() > 0 ? kDoneWithErrors : kDone;
 }
 
 }  // namespace
 
 Command AddPreview(CLI::App& app) {
   struct Options {
-    std::string file, dataPath, title;
+    std::string file, title;
+    DataOptions data;
   };
   auto o = std::make_shared<Options>();
   auto* sub = app.add_subcommand("preview", "Show a report in the preview window");
   sub->add_option("definition", o->file, "Definition file")->required();
-  sub->add_option("--data", o->dataPath, "Values: band<TAB>item<TAB>value per line, - for standard input");
+  AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title, also the window's caption");
-  return {sub, [o] { return Preview(o->file, o->dataPath, o->title); }};
+  return {sub, [o] { return Preview(o->file, o->data, o->title); }};
 }
 
 }  // namespace virelo::cli

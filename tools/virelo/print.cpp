@@ -8,28 +8,32 @@
 namespace virelo::cli {
 namespace {
 
-int Print(const std::string& file, const std::string& dataPath, const std::string& title, const std::string& pattern) {
+int Print(const std::string& file, const DataOptions& data, const std::string& title, const std::string& pattern) {
   if (!pattern.empty()) SetPrinter(pattern.c_str());
-  if (LoadReport(file, dataPath, title) != 0) return 1;
+  if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
   if (!pattern.empty()) SetPrinter(pattern.c_str());  // over the definition's choice
+  const int before = MessageCount();
   PrintRep();
-  return MessageCount() > 0 ? 1 : 0;
+  // What PrintRep says comes from the print pass or the print system.
+  if (MessageCount() > before) return kPrintFailed;
+  return MessageCount() > 0 ? kDoneWithErrors : kDone;
 }
 
 }  // namespace
 
 Command AddPrint(CLI::App& app) {
   struct Options {
-    std::string file, dataPath, title, pattern;
+    std::string file, title, pattern;
+    DataOptions data;
   };
   auto o = std::make_shared<Options>();
   auto* sub = app.add_subcommand("print", "Print a report on an installed printer");
   sub->add_option("definition", o->file, "Definition file")->required();
-  sub->add_option("--data", o->dataPath, "Values: band<TAB>item<TAB>value per line, - for standard input");
+  AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title, also the print job's name");
   sub->add_option("--printer", o->pattern,
                   "Printer name pattern (* ? [set]); default: the definition's or the system's");
-  return {sub, [o] { return Print(o->file, o->dataPath, o->title, o->pattern); }};
+  return {sub, [o] { return Print(o->file, o->data, o->title, o->pattern); }};
 }
 
 }  // namespace virelo::cli

@@ -17,7 +17,7 @@ using nlohmann::json;
 int Printers() {
   InitReport(nullptr, nullptr);
   const std::string text = Describe();
-  if (text.empty()) return 1;
+  if (text.empty()) return kDoneWithErrors;
   const json d = json::parse(text);
   if (d["printers"].empty()) {
     std::cout << "No printers installed.\n";
