@@ -149,6 +149,7 @@ DataFile ReadCsv(std::string_view text, const std::string& band) {
   std::erase_if(rows, [](const CsvRow& r) { return r.blank; });
   if (rows.empty()) return file;
   const CsvRow& header = rows.front();
+  const std::size_t errorsBefore = file.errors.size();
   int bandColumn = -1;
   for (std::size_t i = 0; i < header.cells.size(); ++i) {
     if (header.cells[i].empty()) {
@@ -160,12 +161,13 @@ DataFile ReadCsv(std::string_view text, const std::string& band) {
   if (bandColumn < 0 && band.empty()) {
     file.errors.push_back(AtLine(header.line, "no column named band: say which band the rows fill with --band"));
   }
-  if (!file.errors.empty()) return file;
+  if (file.errors.size() > errorsBefore) return file;
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const CsvRow& row = rows[r];
     if (row.cells.size() != header.cells.size()) {
-      file.errors.push_back(AtLine(row.line, std::to_string(row.cells.size()) + " values where the header names " +
-                                                 std::to_string(header.cells.size())));
+      file.errors.push_back(AtLine(row.line, std::to_string(row.cells.size()) +
+                                                 (row.cells.size() == 1 ? " value" : " values") +
+                                                 " where the header names " + std::to_string(header.cells.size())));
       continue;
     }
     const std::string& rowBand =
