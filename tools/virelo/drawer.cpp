@@ -1,7 +1,6 @@
 // virelo drawer: the cash drawer kick through AbrirCaja.
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,10 +52,8 @@ int Drawer(const std::string& device, const std::string& hex) {
   }
   const int32_t result = AbrirCaja(device.c_str(), bytes->data(), static_cast<int32_t>(bytes->size()));
   if (result != 1) {
-    std::error_code ec;
-    const bool missing = !std::filesystem::exists(device, ec);
-    std::fprintf(stderr, "virelo: the drawer at %s did not take the %zu bytes%s (AbrirCaja returned %d)\n",
-                 Escaped(device).c_str(), bytes->size(), missing ? ": no such device" : "", static_cast<int>(result));
+    std::fprintf(stderr, "virelo: the drawer at %s did not take the %zu bytes: AbrirCaja returned %d\n",
+                 Escaped(device).c_str(), bytes->size(), static_cast<int>(result));
     return kPrintFailed;
   }
   std::fprintf(stderr, "virelo: sent %zu bytes to %s\n", bytes->size(), Escaped(device).c_str());

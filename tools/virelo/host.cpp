@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "command.h"
 #include "data_file.h"
@@ -49,7 +50,7 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& reas
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
   const bool failed = std::ferror(f) != 0;
-  if (failed) reason = std::strerror(errno);
+  if (failed) reason = errno != 0 ? std::strerror(errno) : "read error";
   std::fclose(f);
   return !failed;
 }
@@ -57,19 +58,16 @@ bool ReadWholeFile(const std::string& path, std::string& text, std::string& reas
 bool OpenDefinition(const std::string& file, const std::string& title) {
   // The library reads what it can and reports the rest as a message; a file
   // that cannot be read at all must stop the command before anything is written.
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
   std::string reason;
-  if (std::filesystem::is_directory(status)) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) {
+    reason = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
     reason = "it is a directory";
-  } else if (std::filesystem::is_regular_file(status)) {
+  } else if (S_ISREG(info.st_mode)) {
     std::string text;
     ReadWholeFile(file, text, reason);
-  } else if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
-    std::fclose(f);  // a pipe or a device: only the library reads it
-  } else {
-    reason = std::strerror(errno);
-  }
+  }  // a pipe or a device: only the library reads it
   if (!reason.empty()) {
     std::fprintf(stderr, "virelo: cannot read the definition %s: %s\n", Escaped(file).c_str(), reason.c_str());
     return false;
