@@ -64,7 +64,9 @@ expect 64 "bad drawer bytes" - -- drawer /dev/null --bytes 1B7
 expect 64 "drawer bytes that are not hex" - -- drawer /dev/null --bytes 'ESC p'
 expect 3 "a drawer that does not exist" - -- drawer "$out/no-such-port"
 
-# What the messages say.
+# What the messages say, and the files named on standard output.
+"$virelo" render "$rep" --data ok.tsv -o listed.pdf >listed.out 2>/dev/null
+[ "$(cat listed.out)" = listed.pdf ] || fail "the PDF written is not named on standard output: '$(cat listed.out)'"
 "$virelo" --version >version.out
 [ "$(cat version.out)" = "virelo $version" ] || fail "--version says '$(cat version.out)', expected 'virelo $version'"
 "$virelo" --help >help.out

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <iterator>
 
-#include "data_json.h"
+#include "data_readers.h"
 #include "text_bytes.h"
 
 namespace virelo::cli {

@@ -1,11 +1,12 @@
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "data_json.h"
+#include "data_readers.h"
 #include "text_bytes.h"
 
 namespace virelo::cli {
@@ -47,7 +48,12 @@ class Tracked {
 class Reader final : public nlohmann::json_sax<json> {
  public:
   Reader(std::string_view text, const std::string& band, DataFile& file)
-      : begin_(text.data()), read_(text.data()), counted_(text.data()), band_(band), file_(file) {}
+      : begin_(text.data()),
+        end_(text.data() + text.size()),
+        read_(text.data()),
+        counted_(text.data()),
+        band_(band),
+        file_(file) {}
 
   const char** ReadPointer() { return &read_; }
 
@@ -111,8 +117,6 @@ class Reader final : public nlohmann::json_sax<json> {
     return false;
   }
 
-  void SetEnd(const char* end) { end_ = end; }
-
  private:
   struct Value {
     int line;
@@ -172,7 +176,7 @@ class Reader final : public nlohmann::json_sax<json> {
   }
 
   const char* begin_;
-  const char* end_ = nullptr;
+  const char* end_;
   const char* read_;
   const char* counted_;
   int line_ = 1;
@@ -191,7 +195,6 @@ class Reader final : public nlohmann::json_sax<json> {
 DataFile ReadJson(std::string_view text, const std::string& band) {
   DataFile file;
   Reader reader(text, band, file);
-  reader.SetEnd(text.data() + text.size());
   const Tracked first(text.data(), reader.ReadPointer()), last(text.data() + text.size(), reader.ReadPointer());
   json::sax_parse(first, last, &reader);
   return file;
