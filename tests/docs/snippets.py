@@ -115,7 +115,8 @@ def main():
             run = subprocess.run(command, env=env, capture_output=True, text=True)
             messages = [l.removeprefix("virelo: ").replace(f"{out}/", "") for l in run.stderr.splitlines()
                         if not re.match(r"virelo: wrote \d+ pages? to ", l)]
-            if run.returncode != 0:
+            # The command line exits 1 when the library showed a message, 0 when it showed none.
+            if run.returncode != (1 if messages else 0):
                 failures.append(f"{where}: '{name}' did not render: {run.stderr.strip()}")
                 continue
             if normal(messages) != normal(case.get("stderr", [])):

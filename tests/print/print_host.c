@@ -180,7 +180,7 @@ static void check_cli(const char *virelo) {
   host_scene = "virelo print on a printer that rejects jobs";
   run("cupsreject OFICINA_HP");
   snprintf(command, sizeof command, "'%s' print '%s' --data '%s' --printer OFICINA_HP 2>&1", virelo, g_listado, data);
-  CHECK_INT(run_cli(command, err, sizeof err), 1, "exit status");
+  CHECK_INT(run_cli(command, err, sizeof err), 3, "exit status: printing refused");
   CHECK(strncmp(err, "virelo: ERROR: No se pudo imprimir en OFICINA_HP: ", 50) == 0, err);
   CHECK(strchr(err, '\n') == err + strlen(err) - 1, "one line");
   run("cupsaccept OFICINA_HP");

@@ -1,0 +1,79 @@
+// virelo render: a report into a PDF file or PNG pages.
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "host.h"
+#include "text_bytes.h"
+#include "virelo/virelo_ext.h"
+
+namespace virelo::cli {
+namespace {
+
+bool EndsWith(std::string s, const std::string& suffix) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The library's naming of PNG pages: %d is the page number, %% a percent sign.
+std::string PagePath(const std::string& pattern, int page) {
+  std::string path;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      path += pattern[++i] == 'd' ? std::to_string(page) : "%";
+    } else {
+      path += pattern[i];
+    }
+  }
+  return path;
+}
+
+int Render(const std::string& file, const DataOptions& data, const std::string& title, const std::string& out,
+           int dpi) {
+  const bool pdf = EndsWith(out, ".pdf");
+  if (!pdf && out.find("%d") == std::string::npos) {
+    std::fprintf(stderr, "virelo: %s: write a .pdf file, or PNG pages named with %%d for the page number\n",
+                 Escaped(out).c_str());
+    return kUsage;
+  }
+  if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
+  const int32_t pages = pdf ? VireloExportPdf(out.c_str()) : VireloExportPng(out.c_str(), dpi);
+  if (pages < 0) return kDoneWithErrors;
+  // The files on standard output, one a line, for scripts; the summary with the messages.
+  std::string first, last;
+  for (int page = 1; page <= (pdf ? (pages > 0 ? 1 : 0) : pages); ++page) {
+    last = pdf ? out : PagePath(out, page);
+    if (first.empty()) first = last;
+    std::printf("%s\n", last.c_str());
+  }
+  std::string summary = "wrote " + std::to_string(pages) + (pages == 1 ? " page" : " pages");
+  if (!first.empty()) summary += " to " + Escaped(first) + (last != first ? " ... " + Escaped(last) : "");
+  const int messages = MessageCount();
+  if (messages > 0) {
+    summary += ", but the library showed " + std::to_string(messages) +
+               (messages == 1 ? " message" : " messages") + " (above): the output may be incomplete";
+  }
+  std::fprintf(stderr, "virelo: %s\n", summary.c_str());
+  return messages > 0 ? kDoneWithErrors : kDone;
+}
+
+}  // namespace
+
+Command AddRender(CLI::App& app) {
+  struct Options {
+    std::string file, title, out;
+    DataOptions data;
+    int dpi = 150;
+  };
+  auto o = std::make_shared<Options>();
+  auto* sub = app.add_subcommand("render", "Lay a report out into a PDF file or PNG pages");
+  sub->add_option("definition", o->file, "Definition file")->required();
+  AddDataOptions(*sub, o->data);
+  sub->add_option("--title", o->title, "Report title (replaces the definition's)");
+  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page")->required();
+  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages")->check(CLI::Range(1, 2400));
+  return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi); }};
+}
+
+}  // namespace virelo::cli
