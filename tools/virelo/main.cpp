@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data_file.h"
+#include "print_command.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
 
@@ -367,6 +368,9 @@ int main(int argc, char** argv) {
   print->add_option("--data", dataPath, "Values: band<TAB>item<TAB>value per line, - for standard input");
   print->add_option("--title", title, "Report title, also the print job's name");
   print->add_option("--printer", pattern, "Printer name pattern (* ? [set]); default: the definition's or the system's");
+  int waitSeconds = -1;
+  auto* wait = print->add_flag("--wait{60}", waitSeconds, "Follow the job to its end, at most SECONDS (default 60)")
+                   ->check(CLI::Range(0, 86400));
 
   auto* preview = app.add_subcommand("preview", "Show a report in the preview window");
   preview->add_option("definition", file, "Definition file")->required();
@@ -382,7 +386,10 @@ int main(int argc, char** argv) {
     if (print->parsed() && !pattern.empty()) SetPrinter(pattern.c_str());
     if (LoadReport(file, dataPath, title) != 0) return 1;
     if (print->parsed() && !pattern.empty()) SetPrinter(pattern.c_str());  // over the definition's choice
-    print->parsed() ? PrintRep() : PreviewRep();
+    if (print->parsed()) {
+      return virelo::cli::PrintLoadedReport({pattern, wait->count() > 0 ? waitSeconds : -1}, PrintMessage);
+    }
+    PreviewRep();
     return g_messages > 0 ? 1 : 0;
   }
   if (render->parsed()) return Render(file, dataPath, title, out, dpi);
