@@ -3,7 +3,9 @@
 #   trap ippeve_stop EXIT
 #   ippeve_start                      # exports IPPEVE_URI
 # It runs on localhost (with -n 127.0.0.1 it finds no IPv6 listener) with a
-# private D-Bus of its own and no DNS-SD announcement; both stop by PID.
+# private D-Bus of its own and no DNS-SD announcement. Its jobs end as soon as
+# /bin/true has read nothing of them (it would otherwise take seconds a
+# page); both stop by PID.
 
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/processes.sh"
 
@@ -30,7 +32,7 @@ ippeve_start() {
   for attempt in 1 2 3 4 5; do
     port=$((20000 + RANDOM % 20000))
     DBUS_SYSTEM_BUS_ADDRESS="unix:path=$IPPEVE_DIR/bus" DBUS_SESSION_BUS_ADDRESS="unix:path=$IPPEVE_DIR/bus" \
-      ippeveprinter -n localhost -p "$port" -d "$IPPEVE_DIR/spool" -f application/pdf -k -r off \
+      ippeveprinter -n localhost -p "$port" -d "$IPPEVE_DIR/spool" -f application/pdf -k -r off -c /bin/true \
       "Virelo IPP Everywhere" >"$IPPEVE_DIR/log" 2>&1 </dev/null &
     IPPEVE_PID=$!
     IPPEVE_URI="ipp://localhost:$port/ipp/print"
