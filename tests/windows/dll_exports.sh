@@ -26,6 +26,14 @@ for i in "${!thirteen[@]}"; do
   got=$(ordinal_of "$name")
   [ "$got" = $((i + 1)) ] || fail "$name at ordinal '${got}', wanted $((i + 1))"
 done
+# Extensions keep their ordinals once published; a gap is one taken on another branch.
+declare -A extensions=([VireloSetMessageSink]=14 [VireloExportPdf]=15 [VireloExportPng]=16
+                       [VireloDescribeReport]=17 [VireloPrintReport]=19 [VireloWaitPrintJob]=20
+                       [VireloFindPrinter]=21)
+for name in "${!extensions[@]}"; do
+  got=$(ordinal_of "$name")
+  [ "$got" = "${extensions[$name]}" ] || fail "$name at ordinal '${got}', wanted ${extensions[$name]}"
+done
 while read -r name; do
   [ -n "$name" ] || continue
   case " ${thirteen[*]} " in *" $name "*) continue ;; esac
