@@ -51,8 +51,8 @@ VIRELO_API int32_t VIRELO_CALL VireloPrintReport(char *printer, int32_t size);
 
 /* How a job stands when VireloWaitPrintJob returns. */
 #define VIRELO_JOB_COMPLETED 0
-#define VIRELO_JOB_PENDING 1 /* queued, held or printing when the time ran out */
-#define VIRELO_JOB_STOPPED 2 /* waiting on a stopped printer when the time ran out */
+#define VIRELO_JOB_PENDING 1 /* queued (a stopped printer keeps it so), held or printing when the time ran out */
+#define VIRELO_JOB_STOPPED 2 /* stopped while printing, and so when the time ran out */
 #define VIRELO_JOB_CANCELED 3
 #define VIRELO_JOB_ABORTED 4
 

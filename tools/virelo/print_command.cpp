@@ -49,7 +49,7 @@ const char* StateText(int32_t state) {
     case VIRELO_JOB_COMPLETED: return "completed";
     case VIRELO_JOB_CANCELED: return "was cancelled";
     case VIRELO_JOB_ABORTED: return "was aborted";
-    case VIRELO_JOB_STOPPED: return "is held by a stopped printer";
+    case VIRELO_JOB_STOPPED: return "stopped while printing";
     default: return "is still pending";
   }
 }
