@@ -80,11 +80,17 @@ std::string SizeText(int w, int l) {
   return text;
 }
 
-// A size's own name: the printer's key for it may name a variant
-// ("..._borderless") that a job's media does not take.
-std::string MediaName(const cups_size_t& size) {
-  const pwg_media_t* media = pwgMediaForSize(size.width, size.length);
-  return media ? media->pwg : size.media;
+// A size by its own name and dimensions: the printer's key for it may name
+// a variant ("..._borderless", a shade smaller) that a job's media does not take.
+struct Media {
+  std::string name;
+  int width, length;
+};
+Media MediaOf(const cups_size_t& size) {
+  if (const pwg_media_t* media = pwgMediaForSize(size.width, size.length)) {
+    return {media->pwg, media->width, media->length};
+  }
+  return {size.media, size.width, size.length};
 }
 
 // The media option for the paper, in hundredths of millimetres. A printer
@@ -101,7 +107,7 @@ int AddMedia(VireloPrintJob& s, const char* printer, int w, int l, int options, 
   }
   cups_size_t size;
   if (cupsGetDestMediaBySize(s.http, s.dest, s.info, w, l, kFlags, &size)) {
-    return cupsAddOption("media", MediaName(size).c_str(), options, list);
+    return cupsAddOption("media", MediaOf(size).name.c_str(), options, list);
   }
   // Sizes inside the printer's custom range (a roll's) are not in its list.
   char custom[128];
@@ -122,15 +128,15 @@ int AddMedia(VireloPrintJob& s, const char* printer, int w, int l, int options, 
     }
   }
   if (!found) return options;
-  const std::string name = MediaName(best);
-  options = cupsAddOption("media", name.c_str(), options, list);
+  const Media media = MediaOf(best);
+  options = cupsAddOption("media", media.name.c_str(), options, list);
   if (cupsCheckDestSupported(s.http, s.dest, s.info, "print-scaling", "fit")) {
     options = cupsAddOption("print-scaling", "fit", options, list);
   } else {
     options = cupsAddOption("fit-to-page", "true", options, list);
   }
   s.notice = texts::PaperReplaced(printer, SizeText(w, l),
-                                  SizeText(best.width, best.length) + " (" + name + ")");
+                                  SizeText(media.width, media.length) + " (" + media.name + ")");
   return options;
 }
 

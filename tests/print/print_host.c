@@ -177,6 +177,19 @@ static void check_job_extensions(void) {
       {"CAJA", 0, "no job id"},
       {NULL, 1, "no printer"},
   };
+  static const struct {
+    const char *paper, *notice, *media, *scaling, *why;
+  } kPapers[] = {
+      {"PAPEL A5",
+       "AVISO: La impresora CAJA no admite papel de 148 x 210 mm; se imprime en 215.9 x 279.4 mm "
+       "(na_letter_8.5x11in), ajustado a la hoja.",
+       "na_letter_8.5x11in", "fit", "a paper the printer lacks: the smallest that holds it, scaled"},
+      {"PAPEL A3",
+       "AVISO: La impresora CAJA no admite papel de 297 x 420 mm; se imprime en 210 x 297 mm "
+       "(iso_a4_210x297mm), ajustado a la hoja.",
+       "iso_a4_210x297mm", "fit", "none holds it: the one that falls least short, scaled"},
+      {"PAPEL A4", NULL, "iso_a4_210x297mm", "", "a paper the printer has goes as it is"},
+  };
   char printer[64], reason[256], small[3];
   seen_job jobs[4];
   int32_t id;
@@ -229,32 +242,25 @@ static void check_job_extensions(void) {
     CHECK(reason[0] != '\0' && strcmp(reason, "?") != 0, "and says why");
   }
 
-  /* CAJA has A4 and Letter: A5 goes on the smallest that holds it, scaled, and says so. */
-  host_scene = "a paper the printer lacks";
-  InitReport(listado_on("PAPEL A5"), NULL);
-  store_records();
-  SetPrinter("CAJA");
-  host_forget_messages();
-  id = VireloPrintReport(printer, sizeof printer);
-  CHECK(id > 0, "printed all the same");
-  ONE_MESSAGE_STARTING("AVISO: La impresora CAJA no admite papel de 148 x 210 mm; se imprime en 215.9 x 279.4 mm "
-                       "(na_letter_8.5x11in), ajustado a la hoja.",
-                       "the replacement is said once");
-  CHECK_INT(VireloWaitPrintJob("CAJA", id, 20, reason, sizeof reason), VIRELO_JOB_COMPLETED, "the job is done");
-  CHECK_STR(job_media(id), "na_letter_8.5x11in", "the job's paper");
-  CHECK_STR(job_attribute(id, "print-scaling"), "fit", "the page is scaled to the paper");
-  forget_jobs();
-
-  host_scene = "a paper the printer has";
-  InitReport(listado_on("PAPEL A4"), NULL);
-  store_records();
-  host_forget_messages();
-  id = VireloPrintReport(printer, sizeof printer);
-  CHECK_MESSAGES(0, "nothing to say");
-  CHECK_INT(VireloWaitPrintJob("CAJA", id, 20, reason, sizeof reason), VIRELO_JOB_COMPLETED, "the job is done");
-  CHECK_STR(job_media(id), "iso_a4_210x297mm", "the job's paper");
-  CHECK_STR(job_attribute(id, "print-scaling"), "", "no scaling asked");
-  forget_jobs();
+  /* CAJA has A4 and Letter. */
+  for (i = 0; i < sizeof kPapers / sizeof kPapers[0]; ++i) {
+    host_scene = kPapers[i].why;
+    InitReport(listado_on(kPapers[i].paper), NULL);
+    store_records();
+    SetPrinter("CAJA");
+    host_forget_messages();
+    id = VireloPrintReport(printer, sizeof printer);
+    CHECK(id > 0, "printed");
+    if (kPapers[i].notice) {
+      ONE_MESSAGE_STARTING(kPapers[i].notice, "the replacement is said once");
+    } else {
+      CHECK_MESSAGES(0, "nothing to say");
+    }
+    CHECK_INT(VireloWaitPrintJob("CAJA", id, 20, reason, sizeof reason), VIRELO_JOB_COMPLETED, "the job is done");
+    CHECK_STR(job_media(id), kPapers[i].media, "the job's paper");
+    CHECK_STR(job_attribute(id, "print-scaling"), kPapers[i].scaling, "scaling");
+    forget_jobs();
+  }
   remove(listado_on("PAPEL A4"));
 }
 
