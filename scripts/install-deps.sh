@@ -18,7 +18,7 @@ packages=(
   libemf-dev imagemagick zbar-tools
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386
-  libcups2:i386 cups-filters cups-ipp-utils
+  libcups2:i386 cups-filters cups-ipp-utils dbus-daemon
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi

@@ -50,6 +50,39 @@ VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char *buffer, int32_t size);
  */
 VIRELO_API int32_t VIRELO_CALL VireloCheckDefinition(const char *path, char *buffer, int32_t size);
 
+/*
+ * Prints as PrintRep does and says where the job went: the printer's name
+ * into printer (null-terminated, cut to size bytes; printer may be NULL).
+ * Returns the print system's job id, 0 when the system gives none; -1 when
+ * nothing was printed: with a message when printing failed, without one when
+ * no report is active or a pass of it is running.
+ */
+VIRELO_API int32_t VIRELO_CALL VireloPrintReport(char *printer, int32_t size);
+
+/* How a job stands when VireloWaitPrintJob returns. */
+#define VIRELO_JOB_COMPLETED 0
+#define VIRELO_JOB_PENDING 1 /* queued (a stopped printer keeps it so), held or printing when the time ran out */
+#define VIRELO_JOB_STOPPED 2 /* stopped while printing, and so when the time ran out */
+#define VIRELO_JOB_CANCELED 3
+#define VIRELO_JOB_ABORTED 4
+
+/*
+ * Follows a job that VireloPrintReport handed to printer until it ends, for
+ * at most seconds, and returns how it stands (VIRELO_JOB_*). The print
+ * system's reason (the printer's message, else its state reasons) goes into
+ * reason, null-terminated, cut to size bytes. -1 when the job cannot be
+ * followed (an unknown job, an unreachable print server, a system whose
+ * spooler is not followed); reason says why. Shows no message.
+ */
+VIRELO_API int32_t VIRELO_CALL VireloWaitPrintJob(const char *printer, int32_t job, int32_t seconds, char *reason,
+                                                  int32_t size);
+
+/*
+ * The printer a SetPrinter pattern selects: its index in the printer list,
+ * -1 when it matches none (SetPrinter then chooses the system's default).
+ */
+VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char *pattern);
+
 #ifdef __cplusplus
 }
 #endif

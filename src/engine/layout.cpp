@@ -1,6 +1,7 @@
 #include "engine/layout.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/graphic_fields.h"
@@ -77,7 +78,10 @@ PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::Page
     : report_(report), text_(text), sink_(sink), graphics_(graphics), heightsOnly_(heightsOnly) {
   paper_ = PaperOf(report);
   const auto& m = report.Page().MarginsPt();
-  printable_ = {m[0], m[1], paper_.w - m[0] - m[2], paper_.h - m[1] - m[3]};
+  roll_ = report.Page().IsRoll();
+  // A roll has no bottom: its page grows with what is placed on it.
+  const double height = roll_ ? std::numeric_limits<double>::infinity() : paper_.h - m[1] - m[3];
+  printable_ = {m[0], m[1], paper_.w - m[0] - m[2], height};
   if (printable_.w <= 0 || printable_.h <= 0) throw std::runtime_error(std::string(texts::kNoRoomToPrint));
   columnWidth_ = printable_.w / std::max(1, report.Page().Columns());
 }
@@ -300,11 +304,17 @@ void PageLayout::StartPage(PrintContext& context) {
   column_ = 0;
   bandsOnPage_ = false;
   bandsInColumn_ = false;
+  contentEnd_ = top;
 }
 
 void PageLayout::FinishPage(PrintContext& context) {
   if (!pageOpen_) return;
-  PlaceFixedBands(TQRBandType::rbPageFooter, bottomLimit_, context);
+  if (roll_) {
+    const double end = PlaceFixedBands(TQRBandType::rbPageFooter, contentEnd_, context);
+    page_.height = end + report_.Page().MarginsPt()[3];
+  } else {
+    PlaceFixedBands(TQRBandType::rbPageFooter, bottomLimit_, context);
+  }
   pageOpen_ = false;
   sink_.Page(std::move(page_));
 }
@@ -313,6 +323,11 @@ void PageLayout::NextColumn(PrintContext& context) {
   if (column_ + 1 < report_.Page().Columns()) {
     ++column_;
     y_ = columnTop_;
+    bandsInColumn_ = false;
+  } else if (roll_) {
+    // The roll's one page goes on: a new row of columns below everything so far.
+    column_ = 0;
+    columnTop_ = y_ = contentEnd_;
     bandsInColumn_ = false;
   } else {
     FinishPage(context);
@@ -326,7 +341,7 @@ void PageLayout::BeginPass(TQuickRep&, PrintContext& context) {
 }
 
 void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
-  if (band.ForceNewPage && bandsOnPage_) {
+  if (band.ForceNewPage && bandsOnPage_ && !roll_) {
     FinishPage(context);
     StartPage(context);
   } else if (band.ForceNewColumn && bandsInColumn_) {
@@ -338,10 +353,13 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
     Build(band, columnWidth_, context, scratch_);  // the page number may have changed
   }
   const double x = printable_.x + column_ * columnWidth_;
+  // A roll has no bottom to align to: the band simply follows.
+  const bool atBottom = band.AlignToBottom && !roll_;
   double y = y_;
-  if (band.AlignToBottom) y = std::max(y_, bottomLimit_ - scratch_.height);
+  if (atBottom) y = std::max(y_, bottomLimit_ - scratch_.height);
   Place(scratch_, x, y, columnWidth_);
-  y_ = band.AlignToBottom ? std::max(bottomLimit_, y + scratch_.height) : y + scratch_.height;
+  y_ = atBottom ? std::max(bottomLimit_, y + scratch_.height) : y + scratch_.height;
+  contentEnd_ = std::max(contentEnd_, y_);
   bandsOnPage_ = true;
   bandsInColumn_ = true;
 }

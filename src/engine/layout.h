@@ -15,6 +15,8 @@
 //                  text is wider than the field; AutoSize widens the field to its text (keeping the edge its
 //                  alignment holds); AutoStretch grows the field, and with it the band, to fit its lines; an empty
 //                  label prints its line list; anything reaching beyond its band is clipped to the band
+//   roll           on a roll (custom paper of length 0) there is one page: nothing breaks it, the page footers follow
+//                  the content, and the page ends at the footers plus the bottom margin
 #pragma once
 
 #include <memory>
@@ -55,6 +57,7 @@ class PageLayout : public BandSink {
   int Pages() const { return pageCount_; }
 
   // Paper size in points; Default paper uses the page's current dimensions.
+  // A roll's length is 0: each laid-out page carries its own.
   static render::Rect PaperOf(const TQuickRep& report);
 
  private:
@@ -99,6 +102,8 @@ class PageLayout : public BandSink {
   double columnWidth_ = 0;
   double footerHeight_ = 0;
   double bottomLimit_ = 0;  // where the page footers begin
+  bool roll_ = false;
+  double contentEnd_ = 0;  // on a roll, the lowest edge reached in any column
 
   bool pageOpen_ = false;
   render::DisplayPage page_;

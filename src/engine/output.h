@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/report.h"
 #include "render/canvas.h"
@@ -34,12 +35,27 @@ int ExportPng(TQuickRep& report, const std::string& pattern, int dpi);
 // library's "no printer" error when the system has none.
 const std::string& PrinterFor(const TQuickRep& report);
 
+// Where a print went: the printer and the print system's job id (0 when it
+// gives none). An empty printer: nothing was printed.
+struct PrintedJob {
+  std::string printer;
+  int id = 0;
+};
+
 // Prints one pass on the printer the report's settings name (-1 or an index
 // outside the list: the system's default printer), under the report's title
 // as the job's name; returns when the job has been handed over. A pass
-// already running makes it do nothing. One file per system: the job is a
-// stream of PDF (print_pdf_stream.cpp) or a printer's device context
-// (print_gdi.cpp).
-void Print(TQuickRep& report);
+// already running makes it do nothing. A roll's job is opened once its page
+// is laid out, so that its paper has the page's length. A change the print
+// system made to suit the printer is shown as a message. One file per
+// system: the job is a stream of PDF (print_pdf_stream.cpp) or a printer's
+// device context (print_gdi.cpp).
+PrintedJob Print(TQuickRep& report);
+
+// Keeps the pages of a pass: a roll's one page, before its job is opened.
+struct KeptPages : render::PageSink {
+  std::vector<render::DisplayPage> pages;
+  void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
+};
 
 }  // namespace virelo::engine

@@ -37,7 +37,7 @@ class PrinterPages : public render::PageSink {
 
 }  // namespace
 
-void Print(TQuickRep& report) {
+PrintedJob Print(TQuickRep& report) {
   // Declared in this order so that the canvas lets go of the context before
   // the job deletes it, and an unfinished job is abandoned.
   std::optional<platform::PrinterDc> job;
@@ -45,16 +45,24 @@ void Print(TQuickRep& report) {
   std::optional<PrinterPages> pages;
   std::string name;
   render::TextEngine text;
-  const int count = OutputPages(report, text, [&]() -> render::PageSink& {
+  const render::Rect paper = PageLayout::PaperOf(report);
+  const auto open = [&](double length) -> render::PageSink& {
     name = PrinterFor(report);
     const std::string title = platform::ToUtf8(report.ReportTitle());
-    const render::Rect paper = PageLayout::PaperOf(report);
-    job.emplace(name, title.empty() ? std::string(texts::kDefaultJobName) : title, paper.w, paper.h);
+    job.emplace(name, title.empty() ? std::string(texts::kDefaultJobName) : title, paper.w, length);
     canvas.emplace(job->Dc(), text);
     return pages.emplace(*job, *canvas, name);
-  });
-  if (count < 0) return;
+  };
+  if (report.Page().IsRoll()) {
+    KeptPages kept;
+    if (OutputPages(report, text, [&]() -> render::PageSink& { return kept; }) < 0) return {};
+    render::PageSink& sink = open(kept.pages.empty() ? 0 : kept.pages.front().height);
+    for (render::DisplayPage& page : kept.pages) sink.Page(std::move(page));
+  } else if (OutputPages(report, text, [&]() -> render::PageSink& { return open(paper.h); }) < 0) {
+    return {};
+  }
   job->Finish();
+  return {name, job->Id()};
 }
 
 }  // namespace virelo::engine

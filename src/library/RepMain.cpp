@@ -1,6 +1,7 @@
 // The exported functions, the one active report, start-up and shutdown.
 // Each export converts its arguments, runs under one catch-all and returns a
 // plain code: no exception leaves the library.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,6 +16,7 @@
 #include "library/describe.h"
 #include "platform/device.h"
 #include "platform/messages.h"
+#include "platform/print_job.h"
 #include "platform/random.h"
 #include "runtime/RepDef.h"
 #include "virelo/virelo.h"
@@ -58,7 +60,7 @@ void StartOutput(runtime::TQRep& report) {
 }
 
 // A text into a caller's buffer, cut to fit; the full length is returned.
-int32_t CopyOut(const std::string& text, char* buffer, int32_t size) {
+int32_t CopyOut(std::string_view text, char* buffer, int32_t size) {
   if (buffer && size > 0) {
     const std::size_t n = std::min<std::size_t>(text.size(), static_cast<std::size_t>(size) - 1);
     std::memcpy(buffer, text.data(), n);
@@ -187,6 +189,48 @@ VIRELO_API void VIRELO_CALL PreviewRep(void) {
 VIRELO_API void VIRELO_CALL PrintRep(void) {
   library::Guarded([&] {
     if (library::PrepareOutput()) engine::Print(*ReporteActivo);
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloPrintReport(char* printer, int32_t size) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    library::CopyOut("", printer, size);
+    if (!library::PrepareOutput()) return -1;
+    const engine::PrintedJob job = engine::Print(*ReporteActivo);
+    if (job.printer.empty()) return -1;
+    library::CopyOut(job.printer, printer, size);
+    return job.id;
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloWaitPrintJob(const char* printer, int32_t job, int32_t seconds, char* reason,
+                                                  int32_t size) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    library::CopyOut("", reason, size);
+    if (!printer || job <= 0) {
+      library::CopyOut(texts::kNoSuchJob, reason, size);
+      return -1;
+    }
+    const platform::JobOutcome outcome = platform::WaitForJob(printer, job, std::max(0, seconds));
+    library::CopyOut(outcome.reason, reason, size);
+    switch (outcome.state) {
+      case platform::JobState::Completed: return VIRELO_JOB_COMPLETED;
+      case platform::JobState::Canceled: return VIRELO_JOB_CANCELED;
+      case platform::JobState::Aborted: return VIRELO_JOB_ABORTED;
+      case platform::JobState::Stopped: return VIRELO_JOB_STOPPED;
+      case platform::JobState::Pending:
+      case platform::JobState::Held:
+      case platform::JobState::Printing: return VIRELO_JOB_PENDING;
+      case platform::JobState::Unknown: break;
+    }
+    return -1;
+  });
+}
+
+VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char* pattern) {
+  return library::Guarded(-1, [&]() -> int32_t {
+    if (!pattern) return -1;
+    return definition::BusqueImpresora(std::string_view(pattern, strnlen(pattern, 255)));
   });
 }
 

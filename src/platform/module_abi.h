@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a struct below changes; a module of another version is not used. */
-#define VIRELO_MODULE_VERSION 1
+#define VIRELO_MODULE_VERSION 2
 
 /*----- the windowing side: message dialog and preview window */
 
@@ -66,6 +66,13 @@ typedef struct VireloPrintModule {
   int (*job_id)(VireloPrintJob *job);
   /* Frees the job, cancelling it when it was not handed over. */
   void (*job_close)(VireloPrintJob *job);
+  /* What was changed to suit the printer (its nearest paper, scaled);
+   * empty when the job went as asked. */
+  const char *(*job_notice)(VireloPrintJob *job);
+  /* Follows a handed-over job until it ends or seconds pass; returns its
+   * last state as IPP numbers them (3 pending .. 9 completed; 0 when it
+   * cannot be asked) and the print system's reason into reason. */
+  int (*job_wait)(const char *printer, int id, double seconds, char *reason, size_t size);
 } VireloPrintModule;
 
 #define VIRELO_PRINT_MODULE_ENTRY "virelo_print_module"

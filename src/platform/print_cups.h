@@ -13,5 +13,7 @@ int JobWrite(VireloPrintJob* job, const void* data, size_t length);
 int JobFinish(VireloPrintJob* job);
 int JobId(VireloPrintJob* job);
 void JobClose(VireloPrintJob* job);
+const char* JobNotice(VireloPrintJob* job);
+int JobWait(const char* printer, int id, double seconds, char* reason, size_t size);
 
 }  // namespace virelo::platform::cups

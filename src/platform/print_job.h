@@ -23,10 +23,25 @@ class PrintJob {
   void Finish();
   int Id() const;
   const std::string& Error() const;
+  // What the print system changed to suit the printer (its nearest paper,
+  // scaled); empty when the job goes as asked.
+  std::string Notice() const;
 
  private:
   struct State;
   std::unique_ptr<State> state_;
 };
+
+// A handed-over job's fate, in the print system's words.
+enum class JobState { Unknown, Pending, Held, Printing, Stopped, Canceled, Aborted, Completed };
+struct JobOutcome {
+  JobState state = JobState::Unknown;
+  std::string reason;  // the printer's message or reasons; may be empty
+};
+
+// Follows the job on the printer until it ends or seconds pass; Unknown (with
+// the reason) when the print system cannot tell. Never throws for the print
+// system's failures.
+JobOutcome WaitForJob(const std::string& printer, int id, double seconds);
 
 }  // namespace virelo::platform

@@ -1,8 +1,12 @@
 #include <cups/cups.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "platform/print_cups.h"
 #include "texts/texts.h"
@@ -16,6 +20,7 @@ struct VireloPrintJob {
   bool started = false;
   bool finished = false;
   std::string error;
+  std::string notice;
 
   ~VireloPrintJob() {
     if (started && !finished && http) {
@@ -36,6 +41,13 @@ constexpr int kConnectMsec = 3000;
 constexpr double kReplySeconds = 30.0;
 
 int GiveUp(http_t*, void*) { return 0; }
+
+struct Connection {
+  http_t* http = nullptr;
+  ~Connection() {
+    if (http) httpClose(http);
+  }
+};
 
 // An IPP name holds at most 255 bytes, and the server replaces a longer job
 // name with "Untitled": keep what fits, without splitting a UTF-8 character.
@@ -61,6 +73,73 @@ void Fail(VireloPrintJob& job) noexcept {
   }
 }
 
+// "80 x 160 mm" from hundredths of millimetres.
+std::string SizeText(int w, int l) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g x %g mm", w / 100.0, l / 100.0);
+  return text;
+}
+
+// A size by its own name and dimensions: the printer's key for it may name
+// a variant ("..._borderless", a shade smaller) that a job's media does not take.
+struct Media {
+  std::string name;
+  int width, length;
+};
+Media MediaOf(const cups_size_t& size) {
+  if (const pwg_media_t* media = pwgMediaForSize(size.width, size.length)) {
+    return {media->pwg, media->width, media->length};
+  }
+  return {size.media, size.width, size.length};
+}
+
+// The media option for the paper, in hundredths of millimetres. A printer
+// that lists its media gets one it takes: the paper itself when it has it
+// or takes it as a custom size, else the smallest it has that holds the
+// page, else the one that falls least short, with the page scaled to fit.
+// A job in a size the printer lacks would be cancelled there, unseen here.
+int AddMedia(VireloPrintJob& s, const char* printer, int w, int l, int options, cups_option_t** list) {
+  constexpr unsigned kFlags = CUPS_MEDIA_FLAGS_DEFAULT;
+  const int count = s.info ? cupsGetDestMediaCount(s.http, s.dest, s.info, kFlags) : 0;
+  if (count <= 0) {
+    if (pwg_media_t* media = pwgMediaForSize(w, l)) options = cupsAddOption("media", media->pwg, options, list);
+    return options;
+  }
+  cups_size_t size;
+  if (cupsGetDestMediaBySize(s.http, s.dest, s.info, w, l, kFlags, &size)) {
+    return cupsAddOption("media", MediaOf(size).name.c_str(), options, list);
+  }
+  // Sizes inside the printer's custom range (a roll's) are not in its list.
+  char custom[128];
+  if (pwgFormatSizeName(custom, sizeof custom, "custom", nullptr, w, l, nullptr) &&
+      cupsCheckDestSupported(s.http, s.dest, s.info, "media", custom)) {
+    return cupsAddOption("media", custom, options, list);
+  }
+  cups_size_t best{};
+  bool found = false, bestHolds = false;
+  double bestScore = 0;
+  for (int i = 0; i < count; ++i) {
+    if (!cupsGetDestMediaByIndex(s.http, s.dest, s.info, i, kFlags, &size)) continue;
+    const bool holds = size.width >= w && size.length >= l;
+    const double score = holds ? double(size.width) * size.length
+                               : std::hypot(std::max(0, w - size.width), std::max(0, l - size.length));
+    if (!found || (holds && !bestHolds) || (holds == bestHolds && score < bestScore)) {
+      best = size, found = true, bestHolds = holds, bestScore = score;
+    }
+  }
+  if (!found) return options;
+  const Media media = MediaOf(best);
+  options = cupsAddOption("media", media.name.c_str(), options, list);
+  if (cupsCheckDestSupported(s.http, s.dest, s.info, "print-scaling", "fit")) {
+    options = cupsAddOption("print-scaling", "fit", options, list);
+  } else {
+    options = cupsAddOption("fit-to-page", "true", options, list);
+  }
+  s.notice = texts::PaperReplaced(printer, SizeText(w, l),
+                                  SizeText(media.width, media.length) + " (" + media.name + ")");
+  return options;
+}
+
 // Fills in the job; the first failure leaves its reason in error.
 void Start(VireloPrintJob& s, const char* printer, const std::string& title, double widthPt, double lengthPt) {
   s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
@@ -77,11 +156,10 @@ void Start(VireloPrintJob& s, const char* printer, const std::string& title, dou
   s.info = cupsCopyDestInfo(s.http, s.dest);
 
   // The paper follows the report's page; sizes go in hundredths of millimetres.
-  int options = 0;
   cups_option_t* list = nullptr;
   const int w = static_cast<int>(std::lround(widthPt / 72.0 * 2540.0));
   const int l = static_cast<int>(std::lround(lengthPt / 72.0 * 2540.0));
-  if (pwg_media_t* media = pwgMediaForSize(w, l)) options = cupsAddOption("media", media->pwg, options, &list);
+  const int options = AddMedia(s, printer, w, l, 0, &list);
   const ipp_status_t status = cupsCreateDestJob(s.http, s.dest, s.info, &s.id, title.c_str(), options, list);
   cupsFreeOptions(options, list);
   if (status > IPP_STATUS_OK_CONFLICTING || s.id <= 0) {
@@ -97,7 +175,110 @@ void Start(VireloPrintJob& s, const char* printer, const std::string& title, dou
   s.started = true;
 }
 
+// Copies text into the caller's buffer, cut to size.
+void CopyOut(const std::string& text, char* out, size_t size) {
+  if (!out || size == 0) return;
+  const size_t n = std::min(text.size(), size - 1);
+  std::memcpy(out, text.data(), n);
+  out[n] = '\0';
+}
+
+// The values of a keyword or text attribute, joined by ", "; "none" is no reason.
+std::string Joined(ipp_t* response, const char* name) {
+  std::string text;
+  ipp_attribute_t* attr = ippFindAttribute(response, name, IPP_TAG_ZERO);
+  for (int i = 0; attr && i < ippGetCount(attr); ++i) {
+    const char* value = ippGetString(attr, i, nullptr);
+    if (!value || !*value || std::strcmp(value, "none") == 0) continue;
+    if (!text.empty()) text += ", ";
+    text += value;
+  }
+  return text;
+}
+
+struct Response {
+  ipp_t* ipp = nullptr;
+  ~Response() { ippDelete(ipp); }
+};
+
+// The printer's own words for a job, then the print system's.
+std::string Messages(ipp_t* job) {
+  for (const char* name : {"job-printer-state-message", "job-state-message"}) {
+    std::string text = Joined(job, name);
+    if (!text.empty()) return text;
+  }
+  return {};
+}
+
+// Its messages, else the job's reasons.
+std::string JobReason(ipp_t* job) {
+  std::string text = Messages(job);
+  return text.empty() ? Joined(job, "job-state-reasons") : text;
+}
+
+// Why a job does not move on: the printer's message and reasons.
+std::string PrinterReason(http_t* http, const char* printer) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/printers/%s", printer);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const kWanted[] = {"printer-state-message", "printer-state-reasons"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
+  Response r{cupsDoRequest(http, request, "/")};
+  if (!r.ipp) return {};
+  const std::string message = Joined(r.ipp, "printer-state-message");
+  const std::string reasons = Joined(r.ipp, "printer-state-reasons");
+  if (message.empty() || reasons.empty()) return message + reasons;
+  return message + " (" + reasons + ")";
+}
+
 }  // namespace
+
+int JobWait(const char* printer, int id, double seconds, char* reason, size_t size) {
+  try {
+    Connection c;
+    c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
+    if (!c.http) {
+      CopyOut(std::string(texts::kPrintServerUnreachable), reason, size);
+      return 0;
+    }
+    httpSetTimeout(c.http, kReplySeconds, GiveUp, nullptr);
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, seconds));
+    static const char* const kWanted[] = {"job-state", "job-state-reasons", "job-state-message",
+                                          "job-printer-state-message"};
+    for (;;) {
+      ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+      ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+      ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 4, nullptr, kWanted);
+      Response r{cupsDoRequest(c.http, request, "/")};
+      ipp_attribute_t* state = r.ipp ? ippFindAttribute(r.ipp, "job-state", IPP_TAG_ENUM) : nullptr;
+      if (!state) {
+        CopyOut(Reason(), reason, size);
+        return 0;
+      }
+      const int value = ippGetInteger(state, 0);
+      const bool ended = value >= IPP_JSTATE_CANCELED;
+      if (ended || std::chrono::steady_clock::now() >= deadline) {
+        // A finished job's reasons only say that it finished.
+        std::string why = value == IPP_JSTATE_COMPLETED ? Messages(r.ipp) : JobReason(r.ipp);
+        // A job that waits says little; the printer says why.
+        if (!ended) {
+          const std::string printerWhy = PrinterReason(c.http, printer);
+          if (!printerWhy.empty()) why = why.empty() ? printerWhy : why + "; " + printerWhy;
+        }
+        CopyOut(why, reason, size);
+        return value;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  } catch (...) {
+    CopyOut(std::string(texts::kOutOfMemory), reason, size);
+    return 0;
+  }
+}
 
 VireloPrintJob* JobOpen(const char* printer, const char* title, double widthPt, double lengthPt) {
   try {
@@ -137,6 +318,8 @@ int JobFinish(VireloPrintJob* job) {
 }
 
 int JobId(VireloPrintJob* job) { return job->id; }
+
+const char* JobNotice(VireloPrintJob* job) { return job->notice.c_str(); }
 
 void JobClose(VireloPrintJob* job) { delete job; }
 

@@ -68,6 +68,24 @@ void PrintJob::Finish() {
 }
 
 int PrintJob::Id() const { return state_->module->job_id(state_->job); }
+std::string PrintJob::Notice() const { return state_->module->job_notice(state_->job); }
 const std::string& PrintJob::Error() const { return state_->error; }
+
+JobOutcome WaitForJob(const std::string& printer, int id, double seconds) {
+  JobOutcome outcome;
+  const VireloPrintModule* module = PrintModule();
+  if (!module) {
+    outcome.reason = texts::kPrintServerUnreachable;
+    return outcome;
+  }
+  char reason[1024] = "";
+  // IPP's job states, 3 to 9.
+  static constexpr JobState kStates[] = {JobState::Pending,  JobState::Held,    JobState::Printing, JobState::Stopped,
+                                         JobState::Canceled, JobState::Aborted, JobState::Completed};
+  const int state = module->job_wait(printer.c_str(), id, seconds, reason, sizeof reason);
+  if (state >= 3 && state <= 9) outcome.state = kStates[state - 3];
+  outcome.reason = reason;
+  return outcome;
+}
 
 }  // namespace virelo::platform

@@ -21,6 +21,7 @@ class PrinterDc {
   PrinterDc& operator=(const PrinterDc&) = delete;
 
   void* Dc() const;  // the HDC
+  int Id() const;    // the spooler's job id
   // Where the paper's corner lies in device units (the context's origin is
   // the printable area's corner), and device units per point.
   double OriginX() const;

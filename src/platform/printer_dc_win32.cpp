@@ -82,6 +82,7 @@ struct PrinterDc::State {
   std::string printer;  // for the messages
   HDC dc = nullptr;
   bool started = false;  // a document is open
+  int id = 0;            // the spooler's job
   bool mapped = false;   // the resolution differs across: logical units are made square
   double originX = 0, originY = 0, scale = 1;
   int dpiX = 0, dpiY = 0;
@@ -145,13 +146,15 @@ PrinterDc::PrinterDc(const std::string& printer, const std::string& title, doubl
   info.cbSize = sizeof info;
   info.lpszDocName = document.c_str();
   SetLastError(0);
-  if (StartDocW(s.dc, &info) <= 0) s.Fail(GetLastError());
+  s.id = StartDocW(s.dc, &info);
+  if (s.id <= 0) s.Fail(GetLastError());
   s.started = true;
 }
 
 PrinterDc::~PrinterDc() = default;
 
 void* PrinterDc::Dc() const { return state_->dc; }
+int PrinterDc::Id() const { return state_->id; }
 double PrinterDc::OriginX() const { return state_->originX; }
 double PrinterDc::OriginY() const { return state_->originY; }
 double PrinterDc::Scale() const { return state_->scale; }

@@ -20,8 +20,8 @@ struct Connection {
   }
 };
 
-constexpr VireloPrintModule kModule = {VIRELO_MODULE_VERSION, ListPrinters, JobOpen,  JobError,
-                                       JobWrite,              JobFinish,    JobId,    JobClose};
+constexpr VireloPrintModule kModule = {VIRELO_MODULE_VERSION, ListPrinters, JobOpen, JobError, JobWrite,
+                                       JobFinish,             JobId,        JobClose, JobNotice, JobWait};
 
 }  // namespace
 

@@ -9,8 +9,10 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/print_job.h"
 #include "platform/printers.h"
 #include "platform/win32_text.h"
+#include "texts/texts.h"
 
 namespace virelo::platform {
 namespace {
@@ -54,5 +56,8 @@ PrinterList QueryPrinters() {
   }
   return list;
 }
+
+// The spooler's jobs are not followed here: their fate stays unknown.
+JobOutcome WaitForJob(const std::string&, int, double) { return {JobState::Unknown, std::string(texts::kJobNotFollowed)}; }
 
 }  // namespace virelo::platform

@@ -77,6 +77,13 @@ inline std::string PrintJobFor(std::string_view printer) { return detail::Cat({"
 inline std::string CannotPrint(std::string_view printer, std::string_view reason) {
   return detail::Cat({"ERROR: No se pudo imprimir en ", printer, ": ", reason});
 }
+// The printer lacks the report's paper; the job goes on the nearest it has, scaled to fit.
+inline std::string PaperReplaced(std::string_view printer, std::string_view asked, std::string_view given) {
+  return detail::Cat({"AVISO: La impresora ", printer, " no admite papel de ", asked, "; se imprime en ", given,
+                      ", ajustado a la hoja."});
+}
+inline constexpr std::string_view kNoSuchJob = "no such print job";
+inline constexpr std::string_view kJobNotFollowed = "this system's print jobs cannot be followed";
 inline constexpr std::string_view kPrintServerUnreachable = "the print server cannot be reached";
 inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
 inline constexpr std::string_view kDefaultJobName = "Virelo";

@@ -127,22 +127,24 @@ static inline int finished_jobs(seen_job *out, int max) {
   return new_jobs(CUPS_WHICHJOBS_COMPLETED, out, max);
 }
 
-/* The "media" the job was submitted with; "" when it has none. */
-static inline const char *job_media(int id) {
-  static char media[128];
+/* A keyword or name the job was submitted with ("media", "print-scaling"); "" when it has none. */
+static inline const char *job_attribute(int id, const char *name) {
+  static char value[128];
   char uri[128];
   ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES), *response;
   ipp_attribute_t *attr;
   snprintf(uri, sizeof uri, "ipp://localhost/jobs/%d", id);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", NULL, uri);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", NULL, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", NULL, "media");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", NULL, name);
   response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-  attr = response ? ippFindAttribute(response, "media", IPP_TAG_ZERO) : NULL;
-  snprintf(media, sizeof media, "%s", attr && ippGetString(attr, 0, NULL) ? ippGetString(attr, 0, NULL) : "");
+  attr = response ? ippFindAttribute(response, name, IPP_TAG_ZERO) : NULL;
+  snprintf(value, sizeof value, "%s", attr && ippGetString(attr, 0, NULL) ? ippGetString(attr, 0, NULL) : "");
   ippDelete(response);
-  return media;
+  return value;
 }
+
+static inline const char *job_media(int id) { return job_attribute(id, "media"); }
 
 /* Since the last check exactly one job was printed, on printer under title,
  * and the printer's output is the report of the twelve records on A4. */

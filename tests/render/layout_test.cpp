@@ -351,5 +351,63 @@ TEST(Stretch, WithoutExpandTheNextBandKeepsItsPlace) {
   EXPECT_NEAR(s.after->y, s.first->y + Mm(6), kTol) << "the band keeps its 6 mm height";
 }
 
+// A roll's one page: header at the top, the rows, the summary right after
+// them (its page break and bottom alignment have nothing to act on) and the
+// footer, then the bottom margin.
+struct RollCase {
+  int rows;
+  double length;  // SetPage's length after loading; < 0: the definition's 0
+  std::size_t pages;
+  double pageHeightMm;
+  const char* why;
+};
+
+class Roll : public ::testing::TestWithParam<RollCase> {};
+
+TEST_P(Roll, PageIsAsLongAsItsContent) {
+  const RollCase& c = GetParam();
+  InitReport(Fixture("ticket.rep").c_str(), nullptr);
+  if (c.length >= 0) {
+    SetPage(80, 120);  // a fixed length first: the roll must come back from one
+    SetPage(80, c.length);
+  }
+  const int32_t fila = Band("FILA");
+  for (int i = 1; i <= c.rows; ++i) AgrItem(fila, 0, Code("row", i).c_str());
+
+  const Pdf pdf = Export("ticket.pdf");
+  ASSERT_EQ(pdf.pages.size(), c.pages);
+  const PdfPage& page = pdf.pages[0];
+  EXPECT_NEAR(page.width, Mm(80), kTol);
+  EXPECT_NEAR(page.height, Mm(c.pageHeightMm), kTol);
+  if (c.pages != 1) return;
+
+  EXPECT_NEAR(page.Find("Tienda")->y, Mm(5), kTol);
+  const std::vector<Word> rows = page.WithPrefix("row");
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(c.rows));
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    EXPECT_NEAR(rows[k].y, Mm(5 + 10 + 12) + Mm(5) * static_cast<double>(k), kTol) << rows[k].text;
+  }
+  const Word* thanks = page.Find("Gracias");
+  ASSERT_NE(thanks, nullptr);
+  if (c.rows == 0) {
+    EXPECT_EQ(page.Find("Total"), nullptr);
+    EXPECT_NEAR(thanks->y, Mm(5 + 10), kTol) << "the footer follows the header";
+    return;
+  }
+  const Word* total = page.Find("Total");
+  ASSERT_NE(total, nullptr);
+  EXPECT_NEAR(total->y, Mm(27 + 5.0 * c.rows + 1), kTol) << "the summary follows the last row";
+  EXPECT_NEAR(thanks->y, Mm(27 + 5.0 * c.rows + 8), kTol) << "the footer follows the summary";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Roll,
+    ::testing::Values(RollCase{3, -1, 1, 47 + 15, "PAPEL 80 0, a short ticket"},
+                      RollCase{40, -1, 1, 47 + 200, "a long ticket is not split"},
+                      RollCase{0, -1, 1, 47 - 12 - 8, "no records: header and footer only"},
+                      RollCase{3, 0, 1, 47 + 15, "SetPage(80, 0) on the custom paper"},
+                      // 120 mm pages leave 93 mm of body: 16, 18 and 6 rows, then the summary's own page.
+                      RollCase{40, 120, 4, 120, "a fixed length still paginates and breaks"}));
+
 }  // namespace
 }  // namespace virelo::test

@@ -26,12 +26,14 @@ for i in "${!thirteen[@]}"; do
   got=$(ordinal_of "$name")
   [ "$got" = $((i + 1)) ] || fail "$name at ordinal '${got}', wanted $((i + 1))"
 done
-# The extensions keep the ordinals they were published at.
-extensions=(VireloSetMessageSink VireloExportPdf VireloExportPng VireloDescribeReport VireloCheckDefinition)
-for i in "${!extensions[@]}"; do
-  name=${extensions[$i]}
+# Extensions keep their ordinals once published.
+declare -A extensions=([VireloSetMessageSink]=14 [VireloExportPdf]=15 [VireloExportPng]=16
+                       [VireloDescribeReport]=17 [VireloCheckDefinition]=18
+                       [VireloPrintReport]=19 [VireloWaitPrintJob]=20
+                       [VireloFindPrinter]=21)
+for name in "${!extensions[@]}"; do
   got=$(ordinal_of "$name")
-  [ "$got" = $((i + 14)) ] || fail "$name at ordinal '${got}', wanted $((i + 14))"
+  [ "$got" = "${extensions[$name]}" ] || fail "$name at ordinal '${got}', wanted ${extensions[$name]}"
 done
 while read -r name; do
   [ -n "$name" ] || continue

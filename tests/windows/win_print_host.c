@@ -68,17 +68,28 @@ static void check_print(const char *listado) {
       {1, NULL, NULL, "nothing chosen: the default printer, TITULO's title"},
       {1, "Caf\xe9 del d\xed" "a", "HP LaserJet*", "a pattern for the name people see; a Windows-1252 title"},
       {1, "Caja \xc3\x91" "and\xc3\xba", "caja", "the queue's name in other case; a UTF-8 title"},
-      {0, NULL, "NADA*", "no title at all; a pattern that matches nothing"},
+      {0, NULL, "NADA*", "no title at all; a pattern that matches nothing; printed by VireloPrintReport"},
   };
   const char *without_title = untitled(listado);
+  char printer[64], reason[128];
   size_t i;
   for (i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    const int last = i + 1 == sizeof kCases / sizeof kCases[0];
     host_scene = kCases[i].why;
     host_forget_messages();
     InitReport(kCases[i].keep_title ? listado : without_title, kCases[i].title);
     if (kCases[i].printer) SetPrinter(kCases[i].printer);
     store_records();
-    PrintRep();
+    if (last) {
+      /* The spooler's job id comes back; following it is not done here. */
+      const int32_t id = VireloPrintReport(printer, sizeof printer);
+      CHECK(id > 0, "the spooler's job id");
+      CHECK_STR(printer, "Zebra_Etiquetas", "the default printer took it");
+      CHECK_INT(VireloWaitPrintJob(printer, id, 5, reason, sizeof reason), -1, "the job is not followed");
+      CHECK_STR(reason, "this system's print jobs cannot be followed", "and it says so");
+    } else {
+      PrintRep();
+    }
     CHECK_MESSAGES(0, "printing shows nothing");
   }
   remove(without_title);

@@ -22,9 +22,11 @@ namespace virelo::cli {
 namespace {
 
 int g_messages = 0;
+int g_errors = 0;
 
 void VIRELO_CALL PrintMessage(const char* text, void*) {
   ++g_messages;
+  if (std::strncmp(text, "ERROR", 5) == 0) ++g_errors;
   std::fprintf(stderr, "virelo: %s\n", text);
 }
 
@@ -33,6 +35,8 @@ void VIRELO_CALL PrintMessage(const char* text, void*) {
 void InstallMessageSink() { VireloSetMessageSink(PrintMessage, nullptr); }
 
 int MessageCount() { return g_messages; }
+
+int ErrorMessageCount() { return g_errors; }
 
 bool ReadWholeFile(const std::string& path, std::string& text, std::string& reason) {
   if (path == "-") {

@@ -11,6 +11,8 @@ namespace virelo::cli {
 // Sends the library's messages to standard error and counts them.
 void InstallMessageSink();
 int MessageCount();
+// Those of them that start with "ERROR" (a print notice, "AVISO: ...", does not).
+int ErrorMessageCount();
 
 // Reads the definition as a host does; false (and a message) when the file
 // cannot be read, before the library sees it.

@@ -3,37 +3,42 @@
 
 #include "command.h"
 #include "host.h"
+#include "print_command.h"
 #include "virelo/virelo.h"
 
 namespace virelo::cli {
 namespace {
 
-int Print(const std::string& file, const DataOptions& data, const std::string& title, const std::string& pattern) {
-  if (!pattern.empty()) SetPrinter(pattern.c_str());
+int Print(const std::string& file, const DataOptions& data, const std::string& title, const PrintRequest& request) {
+  if (!request.pattern.empty()) SetPrinter(request.pattern.c_str());
   if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
-  if (!pattern.empty()) SetPrinter(pattern.c_str());  // over the definition's choice
-  const int before = MessageCount();
-  PrintRep();
-  // What PrintRep says comes from the print pass or the print system.
-  if (MessageCount() > before) return kPrintFailed;
-  return MessageCount() > 0 ? kDoneWithErrors : kDone;
+  if (!request.pattern.empty()) SetPrinter(request.pattern.c_str());  // over the definition's choice
+  return PrintLoadedReport(request);
 }
 
 }  // namespace
 
 Command AddPrint(CLI::App& app) {
   struct Options {
-    std::string file, title, pattern;
+    std::string file, title;
     DataOptions data;
+    PrintRequest request;
+    CLI::Option* wait = nullptr;
   };
   auto o = std::make_shared<Options>();
   auto* sub = app.add_subcommand("print", "Print a report on an installed printer");
   sub->add_option("definition", o->file, "Definition file")->required();
   AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title, also the print job's name");
-  sub->add_option("--printer", o->pattern,
+  sub->add_option("--printer", o->request.pattern,
                   "Printer name pattern (* ? [set]); default: the definition's or the system's");
-  return {sub, [o] { return Print(o->file, o->data, o->title, o->pattern); }};
+  int* seconds = &o->request.waitSeconds;
+  o->wait = sub->add_flag("--wait{60}", *seconds, "Follow the job to its end, at most SECONDS (default 60)")
+                ->check(CLI::Range(0, 86400));
+  return {sub, [o] {
+            if (o->wait->count() == 0) o->request.waitSeconds = -1;
+            return Print(o->file, o->data, o->title, o->request);
+          }};
 }
 
 }  // namespace virelo::cli

@@ -1,0 +1,19 @@
+// virelo print: hands the loaded report to a printer and says what became of it.
+#pragma once
+
+#include <string>
+
+#include "virelo/virelo_ext.h"
+
+namespace virelo::cli {
+
+struct PrintRequest {
+  std::string pattern;  // --printer, empty when not given
+  int waitSeconds = -1;  // --wait: follow the job this long; -1: do not
+};
+
+// Prints the active report. Returns the exit status: 0 done, 1 done with an
+// ERROR message, 3 refused, failed, cancelled or not done within the wait.
+int PrintLoadedReport(const PrintRequest& request);
+
+}  // namespace virelo::cli
