@@ -147,9 +147,9 @@ void LeaAvance(LectorDefinicion& r, bool& column, bool& page) {
 // KEYWORD band-name: the name is consumed whether it is found or not
 TQRCustomBand* LeaBandaRef(runtime::TQRep& report, LectorDefinicion& r) {
   SigPalabra(r);
-  const std::int32_t index = report.IndiceBanda(r.token);
+  TQRCustomBand* band = report.BandNamed(r.token);
   SigPalabra(r);
-  return index < 0 ? nullptr : report.Band(index);
+  return band;
 }
 
 }  // namespace virelo::definition

@@ -98,11 +98,7 @@ void LeaMargenes(LectorDefinicion& r, Margins& margins) {
 }
 
 bool ExisteComponente(const runtime::TQRep* report, std::string_view name) {
-  if (!report || name.empty()) return false;
-  for (std::size_t i = 0; i < report->ComponentCount(); ++i) {
-    if (report->Component(i)->Name() == name) return true;
-  }
-  return false;
+  return report && report->OwnsName(name);
 }
 
 }  // namespace virelo::definition

@@ -9,6 +9,7 @@
 // Each placed band brings its chain of child bands right behind it, and no
 // band is placed twice. Within each step the old list's order holds.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/report.h"
@@ -16,30 +17,58 @@
 namespace virelo::engine {
 namespace {
 
+// One application of the rules to a list, in time linear in the bands and
+// the report's components.
 class Arranger {
  public:
-  Arranger(const std::vector<TQRCustomBand*>& old, const TQuickRep& report)
-      : old_(old), report_(report), present_(old.begin(), old.end()) {}
+  Arranger(const std::vector<TQRCustomBand*>& old, const TQuickRep& report) : old_(old) {
+    present_.reserve(old.size());
+    placed_.reserve(old.size());
+    for (TQRCustomBand* band : old) present_.insert(band);
+    for (TQRCustomBand* band : old) {
+      if (band->BandType() != TQRBandType::rbChild) continue;
+      if (auto* child = dynamic_cast<TQRChildBand*>(band)) firstChild_.try_emplace(child->ParentBand(), child);
+    }
+    for (std::size_t i = 0; i < report.ComponentCount(); ++i) {
+      auto* sd = dynamic_cast<TQRSubDetail*>(report.Component(i));
+      if (!sd || !present_.count(sd)) continue;
+      subDetails_.push_back(sd);
+      nested_[sd->MasterSubDetail()].push_back(sd);
+    }
+  }
 
   std::vector<TQRCustomBand*> Run() {
     PlaceAll(TQRBandType::rbPageHeader);
+    Mark();
     PlaceAll(TQRBandType::rbTitle);
+    Mark();
     PlaceAll(TQRBandType::rbColumnHeader);
+    Mark();
     // Detail structure (the first title is already in place).
-    for (TQRSubDetail* sd : SubDetails()) {
-      if (sd->PrintBefore && !sd->MasterSubDetail()) PlaceSubDetail(sd);
+    for (TQRSubDetail* sd : subDetails_) {
+      if (sd->PrintBefore() && !sd->MasterSubDetail()) PlaceSubDetail(sd);
     }
+    Mark();
     Place(First(TQRBandType::rbDetail));
-    for (TQRSubDetail* sd : SubDetails()) {
+    Mark();
+    for (TQRSubDetail* sd : subDetails_) {
       if (!sd->MasterSubDetail()) PlaceSubDetail(sd);
     }
+    Mark();
     Place(First(TQRBandType::rbSummary));
+    Mark();
     PlaceAll(TQRBandType::rbPageFooter);
+    Mark();
     for (TQRCustomBand* band : old_) Place(band);
     return std::move(result_);
   }
 
+  // How many bands were placed when each step ended.
+  const std::vector<std::size_t>& Marks() const { return marks_; }
+
  private:
+  void Mark() { marks_.push_back(result_.size()); }
+
   void PlaceAll(TQRBandType type) {
     for (TQRCustomBand* band : old_) {
       if (band->BandType() == type) Place(band);
@@ -53,55 +82,260 @@ class Arranger {
     return nullptr;
   }
 
-  // The first child band of the old list whose parent band is this one.
-  TQRCustomBand* ChildOf(const TQRCustomBand* band) const {
-    for (TQRCustomBand* candidate : old_) {
-      if (candidate->BandType() != TQRBandType::rbChild) continue;
-      auto* child = dynamic_cast<TQRChildBand*>(candidate);
-      if (child && child->ParentBand() == band) return child;
-    }
-    return nullptr;
-  }
-
   void Place(TQRCustomBand* band) {
-    while (band && present_.count(band) && !placed_.count(band)) {
+    while (band && present_.count(band) && placed_.insert(band).second) {
       result_.push_back(band);
-      placed_.insert(band);
-      band = ChildOf(band);
+      const auto child = firstChild_.find(band);
+      band = child == firstChild_.end() ? nullptr : child->second;
     }
   }
 
-  // Sub-detail bands of the band list, in the order the report owns them.
-  std::vector<TQRSubDetail*> SubDetails() const {
-    std::vector<TQRSubDetail*> list;
-    for (std::size_t i = 0; i < report_.ComponentCount(); ++i) {
-      auto* sd = dynamic_cast<TQRSubDetail*>(report_.Component(i));
-      if (sd && present_.count(sd)) list.push_back(sd);
+  // Header, the band, its own sub-details in the report's order, footer;
+  // iterative, as sub-details may nest as deep as a file likes.
+  void PlaceSubDetail(TQRSubDetail* root) {
+    struct Frame {
+      TQRSubDetail* sd;
+      std::size_t next;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](TQRSubDetail* sd) {
+      if (placed_.count(sd)) return;
+      Place(sd->HeaderBand());
+      Place(sd);
+      stack.push_back({sd, 0});
+    };
+    enter(root);
+    while (!stack.empty()) {
+      TQRSubDetail* sd = stack.back().sd;
+      const auto nested = nested_.find(sd);
+      const std::size_t next = stack.back().next++;
+      if (nested != nested_.end() && next < nested->second.size()) {
+        enter(nested->second[next]);
+        continue;
+      }
+      stack.pop_back();
+      Place(sd->FooterBand());
     }
-    return list;
-  }
-
-  void PlaceSubDetail(TQRSubDetail* sd) {
-    if (placed_.count(sd)) return;
-    Place(sd->HeaderBand());
-    Place(sd);
-    for (TQRSubDetail* nested : SubDetails()) {
-      if (nested->MasterSubDetail() == sd) PlaceSubDetail(nested);
-    }
-    Place(sd->FooterBand());
   }
 
   const std::vector<TQRCustomBand*>& old_;
-  const TQuickRep& report_;
   std::unordered_set<const TQRCustomBand*> present_;
   std::unordered_set<const TQRCustomBand*> placed_;
+  // The first child band of the old list whose parent band is the key.
+  std::unordered_map<const TQRCustomBand*, TQRCustomBand*> firstChild_;
+  // Sub-detail bands of the list in the order the report owns them, and by master sub-detail.
+  std::vector<TQRSubDetail*> subDetails_;
+  std::unordered_map<const TQRSubDetail*, std::vector<TQRSubDetail*>> nested_;
   std::vector<TQRCustomBand*> result_;
+  std::vector<std::size_t> marks_;
 };
+
+bool IsPageOrTitleBand(TQRBandType type) {
+  switch (type) {
+    case TQRBandType::rbPageHeader:
+    case TQRBandType::rbTitle:
+    case TQRBandType::rbColumnHeader:
+    case TQRBandType::rbPageFooter:
+    case TQRBandType::rbGroupHeader:
+    case TQRBandType::rbGroupFooter: return true;
+    default: return false;
+  }
+}
 
 }  // namespace
 
 void TQuickRep::ArrangeBands() {
-  bands_ = Arranger(bands_, *this).Run();
+  Refresh();
+  const std::vector<TQRCustomBand*> current = bands_;
+  Arranger first(current, *this);
+  const std::vector<TQRCustomBand*> result = first.Run();
+  // Applying the rules twice does not always give the same order (a band may
+  // have been placed where a later rule looks for it); the quick changes are
+  // only right on an order the rules leave alone.
+  settled_ = Arranger(result, *this).Run() == result;
+
+  order_.clear();
+  where_.clear();
+  const std::vector<std::size_t>& marks = first.Marks();
+  std::size_t mark = 0;
+  for (std::size_t i = 0; i <= result.size(); ++i) {
+    while (mark < kMarks && marks[mark] == i) marks_[mark++] = order_.insert(order_.end(), OrderEntry{nullptr});
+    if (i < result.size()) where_[result[i]] = order_.insert(order_.end(), OrderEntry{result[i]});
+  }
+  stale_ = true;
+}
+
+void TQuickRep::Rebuild() const {
+  bands_.clear();
+  numbers_.clear();
+  firstChild_.clear();
+  bands_.reserve(where_.size());
+  for (const OrderEntry& entry : order_) {
+    TQRCustomBand* band = entry.band;
+    if (!band) continue;
+    numbers_.emplace(band, bands_.size());
+    bands_.push_back(band);
+    if (band->BandType() != TQRBandType::rbChild) continue;
+    if (auto* child = dynamic_cast<TQRChildBand*>(band)) firstChild_.try_emplace(child->ParentBand(), child);
+  }
+  stale_ = false;
+}
+
+void TQuickRep::Insert(TQRCustomBand* band, OrderList::iterator before) {
+  where_[band] = order_.insert(before, OrderEntry{band});
+  stale_ = true;
+}
+
+void TQuickRep::MoveBefore(TQRCustomBand* band, OrderList::iterator before) {
+  order_.splice(before, order_, where_.at(band));
+  stale_ = true;
+}
+
+// A band that holds no links and that no band links to.
+bool TQuickRep::FreshBand(const TQRCustomBand& band) const {
+  if (band.childLinks_ || band.groupLinks_ || band.subDetailLinks_) return false;
+  if (const auto* child = dynamic_cast<const TQRChildBand*>(&band)) {
+    return !child->ParentBand() && child->BandType() == TQRBandType::rbChild;
+  }
+  if (const auto* sd = dynamic_cast<const TQRSubDetail*>(&band)) {
+    if (sd->MasterSubDetail() || sd->HeaderBand() || sd->FooterBand()) return false;
+    if (sd->BandType() != TQRBandType::rbSubDetail) return false;
+    // The report's own sub-details are placed in creation order: only the newest is known to go last.
+    return sd->Owner() != this || (ComponentCount() > 0 && Component(ComponentCount() - 1) == sd);
+  }
+  return true;
+}
+
+// Where the rules put a fresh band appended to a settled list.
+TQuickRep::OrderList::iterator TQuickRep::PlaceOfFresh(const TQRCustomBand& band) const {
+  const auto count = [&](TQRBandType type) { return typeCount_[static_cast<std::size_t>(type)]; };
+  switch (band.BandType()) {
+    case TQRBandType::rbPageHeader: return marks_[0];
+    case TQRBandType::rbTitle: return marks_[1];
+    case TQRBandType::rbColumnHeader: return marks_[2];
+    case TQRBandType::rbDetail:
+      return count(TQRBandType::rbDetail) == 0 ? marks_[4] : const_cast<OrderList&>(order_).end();
+    case TQRBandType::rbSummary:
+      return count(TQRBandType::rbSummary) == 0 ? marks_[6] : const_cast<OrderList&>(order_).end();
+    case TQRBandType::rbPageFooter: return marks_[7];
+    case TQRBandType::rbSubDetail:
+      if (const auto* sd = dynamic_cast<const TQRSubDetail*>(&band); sd && sd->Owner() == this) {
+        return sd->PrintBefore() ? marks_[3] : marks_[5];
+      }
+      break;
+    default: break;
+  }
+  return const_cast<OrderList&>(order_).end();
+}
+
+void TQuickRep::AddBand(TQRCustomBand* band) {
+  if (Present(band)) return;
+  const bool known = settled_ && FreshBand(*band);
+  Insert(band, known ? PlaceOfFresh(*band) : order_.end());
+  CountType(band->BandType(), 1);
+  bandNames_[band->Name()].push_back(band);
+  if (!known) ArrangeBands();
+}
+
+void TQuickRep::RemoveBand(TQRCustomBand* band) {
+  const auto it = where_.find(band);
+  if (it != where_.end()) {
+    order_.erase(it->second);
+    where_.erase(it);
+    CountType(band->BandType(), -1);
+    const auto named = bandNames_.find(band->Name());
+    if (named != bandNames_.end()) {
+      std::erase(named->second, band);
+      if (named->second.empty()) bandNames_.erase(named);
+    }
+    stale_ = true;
+  } else if (settled_) {
+    return;
+  }
+  ArrangeBands();
+}
+
+void TQuickRep::BandRenamed(TQRCustomBand& band, const std::string& oldName) {
+  if (!Present(&band)) return;
+  const auto named = bandNames_.find(oldName);
+  if (named != bandNames_.end()) {
+    std::erase(named->second, &band);
+    if (named->second.empty()) bandNames_.erase(named);
+  }
+  bandNames_[band.Name()].push_back(&band);
+}
+
+TQRCustomBand* TQuickRep::BandNamed(std::string_view name) const {
+  const auto named = bandNames_.find(name);
+  if (named == bandNames_.end() || named->second.empty()) return nullptr;
+  if (named->second.size() == 1) return named->second.front();
+  Refresh();
+  return *std::min_element(named->second.begin(), named->second.end(),
+                           [&](const TQRCustomBand* a, const TQRCustomBand* b) { return numbers_.at(a) < numbers_.at(b); });
+}
+
+std::ptrdiff_t TQuickRep::BandNumber(const TQRCustomBand* band) const {
+  Refresh();
+  const auto it = numbers_.find(band);
+  return it == numbers_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+}
+
+TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
+  Refresh();
+  const auto it = firstChild_.find(band);
+  return it == firstChild_.end() ? nullptr : it->second;
+}
+
+void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
+  CountType(old, -1);
+  CountType(band.BandType(), 1);
+  ArrangeBands();
+}
+
+// A child band that was a leftover at the very end, linked for the first
+// time: it follows a parent that had no child band, or stays where it is.
+void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old) {
+  stale_ = true;  // the first child bands are rebuilt with the list
+  TQRCustomBand* parent = child.ParentBand();
+  const bool self = parent == &child;
+  const bool last = Present(&child) && std::next(where_.at(&child)) == order_.end();
+  if (!settled_ || old || !last || child.BandType() != TQRBandType::rbChild ||
+      child.childLinks_ != (self ? 1 : 0) || child.groupLinks_) {
+    ArrangeBands();
+    return;
+  }
+  if (!parent || self || !Present(parent)) return;
+  if (parent->childLinks_ != 1) {
+    ArrangeBands();
+    return;
+  }
+  MoveBefore(&child, std::next(where_.at(parent)));
+}
+
+void TQuickRep::MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster) {
+  if (settled_ && subDetail.MasterSubDetail() == oldMaster) return;
+  ArrangeBands();
+}
+
+// A report-level sub-detail taking a plain band that nothing links to: the
+// band leaves its step for the place right before the sub-detail (header) or
+// right after it (footer, when the sub-detail has no child or nested bands).
+bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand& band, bool header) {
+  if (!settled_ || !Present(&sd) || !Present(&band) || &band == &sd) return false;
+  if (sd.Owner() != this || sd.MasterSubDetail() || sd.groupLinks_) return false;
+  if (sd.BandType() != TQRBandType::rbSubDetail && sd.BandType() != TQRBandType::rbGroupHeader &&
+      sd.BandType() != TQRBandType::rbGroupFooter) {
+    return false;
+  }
+  if (header ? sd.HeaderBand() != nullptr : (sd.FooterBand() || sd.childLinks_ || sd.subDetailLinks_)) return false;
+  if (dynamic_cast<TQRSubDetail*>(&band) || dynamic_cast<TQRChildBand*>(&band)) return false;
+  if (band.groupLinks_ || band.childLinks_ || !IsPageOrTitleBand(band.BandType())) return false;
+  const TQRBandType type = header ? TQRBandType::rbGroupHeader : TQRBandType::rbGroupFooter;
+  CountType(band.BandType(), -1);
+  CountType(type, 1);
+  band.bandType_ = type;
+  MoveBefore(&band, header ? where_.at(&sd) : std::next(where_.at(&sd)));
+  return true;
 }
 
 }  // namespace virelo::engine

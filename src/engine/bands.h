@@ -33,6 +33,7 @@ class TQRCustomBand : public TQRPrintable {
   // Joining or leaving a report puts the band into or out of its band list.
   void SetParent(TControl* parent) override;
   TQuickRep* ParentReport() const;
+  void SetName(const std::string& name) override;
 
   bool AlignToBottom = false;
   bool ForceNewColumn = false;
@@ -42,7 +43,16 @@ class TQRCustomBand : public TQRPrintable {
   void BandsChanged();  // the report re-establishes its band order
 
  private:
+  friend class TQuickRep;
+  friend class TQRChildBand;
+  friend class TQRSubDetail;
+
   TQRBandType bandType_;
+  // Links other bands hold to this one, counted so the report can tell a
+  // change with a known outcome from one that needs the whole order again.
+  int childLinks_ = 0;       // child bands naming this one as their parent band
+  int groupLinks_ = 0;       // sub-details holding this one as header or footer band
+  int subDetailLinks_ = 0;   // sub-details naming this one as master
 };
 
 class TQRBand : public TQRCustomBand {
@@ -79,10 +89,15 @@ class TQRSubDetail : public TQRCustomBand {
   // under the report (master is the report, a plain band, none or itself).
   TQRSubDetail* MasterSubDetail() const;
 
-  bool PrintBefore = false;
+  // Takes effect at the next change of the band order, as it always has.
+  bool PrintBefore() const { return printBefore_; }
+  void SetPrintBefore(bool before);
   NeedDataEvent OnNeedData;
 
  private:
+  void SetGroupBand(TQRCustomBand*& slot, TQRCustomBand* band, bool header);
+
+  bool printBefore_ = false;
   TComponent* master_ = nullptr;
   TQRCustomBand* headerBand_ = nullptr;
   TQRCustomBand* footerBand_ = nullptr;

@@ -4,7 +4,10 @@
 
 #include <array>
 #include <functional>
+#include <list>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -93,9 +96,14 @@ class TQuickRep : public TControl {
   NeedDataEvent OnNeedData;
 
   // The band list, in layout order; a band number is a position in it.
-  std::size_t BandCount() const { return bands_.size(); }
-  TQRCustomBand* Band(std::size_t i) const { return bands_[i]; }
-  const std::vector<TQRCustomBand*>& Bands() const { return bands_; }
+  std::size_t BandCount() const { Refresh(); return bands_.size(); }
+  TQRCustomBand* Band(std::size_t i) const { Refresh(); return bands_[i]; }
+  const std::vector<TQRCustomBand*>& Bands() const { Refresh(); return bands_; }
+  // The first band of the list bearing the name, or null; without rebuilding
+  // the list while names are unique, so a definition can name bands cheaply.
+  TQRCustomBand* BandNamed(std::string_view name) const;
+  // The band's number, or -1 when it is not in this report's list.
+  std::ptrdiff_t BandNumber(const TQRCustomBand* band) const;
 
   // Kept by the bands themselves: joining, leaving, and every change of a
   // band's type or links re-establishes the layout order.
@@ -111,8 +119,58 @@ class TQuickRep : public TControl {
   void SetPassRunning(bool running) { passRunning_ = running; }
 
  private:
+  friend class TQRCustomBand;
+  friend class TQRChildBand;
+  friend class TQRSubDetail;
+
+  // The order rules are re-applied to the current order after every change,
+  // and a band's place depends on that history, so the rules cannot simply
+  // run once at the end. What keeps reading linear: once the order is one the
+  // rules leave as it is ("settled"), the changes a definition makes (a new
+  // band, a child band's master, a sub-detail's header or footer) have a
+  // known outcome, a move of one band, done in a list with markers between
+  // the rules' steps. Anything else runs the rules over the whole list.
+  struct OrderEntry {
+    TQRCustomBand* band;  // null for a step marker
+  };
+  using OrderList = std::list<OrderEntry>;
+  // Markers after: page headers, titles, column headers, sub-details printed
+  // before the detail, the detail, the other sub-details, the summary, page footers.
+  static constexpr std::size_t kMarks = 8;
+
+  void Refresh() const {
+    if (stale_) Rebuild();
+  }
+  void Rebuild() const;
+  bool Present(const TQRCustomBand* band) const { return where_.count(band) != 0; }
+  void Insert(TQRCustomBand* band, OrderList::iterator before);
+  void MoveBefore(TQRCustomBand* band, OrderList::iterator before);
+  bool FreshBand(const TQRCustomBand& band) const;
+  OrderList::iterator PlaceOfFresh(const TQRCustomBand& band) const;
+  void CountType(TQRBandType type, int delta) { typeCount_[static_cast<std::size_t>(type)] += delta; }
+
+  // Called by the bands after the change is made.
+  void TypeChanged(TQRCustomBand& band, TQRBandType old);
+  void ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old);
+  void MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster);
+  // Gives a sub-detail its first header or footer band when the outcome is
+  // known; false when the caller must take the general way.
+  bool TryGroupBand(TQRSubDetail& subDetail, TQRCustomBand& band, bool header);
+  void BandRenamed(TQRCustomBand& band, const std::string& oldName);
+  void Unsettle() { settled_ = false; }
+
   bool passRunning_ = false;
-  std::vector<TQRCustomBand*> bands_;
+  OrderList order_;
+  std::unordered_map<const TQRCustomBand*, OrderList::iterator> where_;
+  std::array<OrderList::iterator, kMarks> marks_{};
+  bool settled_ = true;
+  std::array<int, 10> typeCount_{};
+  std::unordered_map<std::string, std::vector<TQRCustomBand*>, NameHash, std::equal_to<>> bandNames_;
+  // Rebuilt from order_ when read after a change.
+  mutable bool stale_ = false;
+  mutable std::vector<TQRCustomBand*> bands_;
+  mutable std::unordered_map<const TQRCustomBand*, std::size_t> numbers_;
+  mutable std::unordered_map<const TQRCustomBand*, TQRChildBand*> firstChild_;
   TQRUnit units_ = TQRUnit::MM;
   TQRPage page_{units_};
   std::string reportTitle_;
