@@ -65,6 +65,8 @@ class Arranger {
 
   // How many bands were placed when each step ended.
   const std::vector<std::size_t>& Marks() const { return marks_; }
+  // The sub-details placed by their own rule rather than as leftovers.
+  std::unordered_set<const TQRSubDetail*> TakeStructured() { return std::move(structured_); }
 
  private:
   void Mark() { marks_.push_back(result_.size()); }
@@ -100,6 +102,7 @@ class Arranger {
     std::vector<Frame> stack;
     const auto enter = [&](TQRSubDetail* sd) {
       if (placed_.count(sd)) return;
+      structured_.insert(sd);
       Place(sd->HeaderBand());
       Place(sd);
       stack.push_back({sd, 0});
@@ -128,6 +131,7 @@ class Arranger {
   std::unordered_map<const TQRSubDetail*, std::vector<TQRSubDetail*>> nested_;
   std::vector<TQRCustomBand*> result_;
   std::vector<std::size_t> marks_;
+  std::unordered_set<const TQRSubDetail*> structured_;
 };
 
 bool IsPageOrTitleBand(TQRBandType type) {
@@ -153,6 +157,7 @@ void TQuickRep::ArrangeBands() {
   // have been placed where a later rule looks for it); the quick changes are
   // only right on an order the rules leave alone.
   settled_ = Arranger(result, *this).Run() == result;
+  structured_ = first.TakeStructured();
 
   order_.clear();
   where_.clear();
@@ -234,6 +239,11 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   Insert(band, known ? PlaceOfFresh(*band) : order_.end());
   CountType(band->BandType(), 1);
   bandNames_[band->Name()].push_back(band);
+  if (auto* sd = dynamic_cast<TQRSubDetail*>(band); sd && sd->Owner() == this) {
+    const bool newest = ComponentCount() > 0 && Component(ComponentCount() - 1) == sd;
+    newestSubDetail_ = newest ? sd : nullptr;
+    if (known) structured_.insert(sd);
+  }
   if (!known) ArrangeBands();
 }
 
@@ -242,6 +252,7 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
   if (it != where_.end()) {
     order_.erase(it->second);
     where_.erase(it);
+    if (band == newestSubDetail_) newestSubDetail_ = nullptr;
     CountType(band->BandType(), -1);
     const auto named = bandNames_.find(band->Name());
     if (named != bandNames_.end()) {
@@ -314,15 +325,54 @@ void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old)
 
 void TQuickRep::MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster) {
   if (settled_ && subDetail.MasterSubDetail() == oldMaster) return;
+  if (settled_ && !oldMaster && TryNest(subDetail)) return;
   ArrangeBands();
 }
 
-// A report-level sub-detail taking a plain band that nothing links to: the
+bool TQuickRep::OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const {
+  return band && Present(band) && band->groupLinks_ == 1 && band->childLinks_ == 0 && band->BandType() == type &&
+         !dynamic_cast<const TQRSubDetail*>(band);
+}
+
+// A report-level sub-detail, the newest, given a master sub-detail: its
+// header, itself and its footer move to the end of the master's nested
+// ones, right before the master's footer or right after a bare master.
+bool TQuickRep::TryNest(TQRSubDetail& sd) {
+  TQRSubDetail* master = sd.MasterSubDetail();
+  if (!master || &sd != newestSubDetail_ || !structured_.count(&sd) || !structured_.count(master)) return false;
+  if (sd.childLinks_ || sd.subDetailLinks_ || sd.groupLinks_) return false;
+  const auto self = where_.at(&sd);
+  auto first = self, last = std::next(self);
+  if (TQRCustomBand* header = sd.HeaderBand()) {
+    if (!OwnGroupBand(header, TQRBandType::rbGroupHeader) || std::next(where_.at(header)) != self) return false;
+    first = where_.at(header);
+  }
+  if (TQRCustomBand* footer = sd.FooterBand()) {
+    if (!OwnGroupBand(footer, TQRBandType::rbGroupFooter) || where_.at(footer) != last) return false;
+    ++last;
+  }
+  OrderList::iterator to;
+  if (TQRCustomBand* footer = master->FooterBand()) {
+    if (!Present(footer) || footer->groupLinks_ != 1 || footer->BandType() != TQRBandType::rbGroupFooter ||
+        dynamic_cast<const TQRSubDetail*>(footer)) {
+      return false;
+    }
+    to = where_.at(footer);
+  } else {
+    if (master->childLinks_ || master->subDetailLinks_ != 1) return false;
+    to = std::next(where_.at(master));
+  }
+  if (to != first) order_.splice(to, order_, first, last);  // a bare master may already stand right before
+  stale_ = true;
+  return true;
+}
+
+// A sub-detail placed by its own rule taking a plain band that nothing links to: the
 // band leaves its step for the place right before the sub-detail (header) or
 // right after it (footer, when the sub-detail has no child or nested bands).
 bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand& band, bool header) {
   if (!settled_ || !Present(&sd) || !Present(&band) || &band == &sd) return false;
-  if (sd.Owner() != this || sd.MasterSubDetail() || sd.groupLinks_) return false;
+  if (!structured_.count(&sd) || sd.groupLinks_) return false;
   if (sd.BandType() != TQRBandType::rbSubDetail && sd.BandType() != TQRBandType::rbGroupHeader &&
       sd.BandType() != TQRBandType::rbGroupFooter) {
     return false;

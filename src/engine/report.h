@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -153,6 +154,9 @@ class TQuickRep : public TControl {
   void TypeChanged(TQRCustomBand& band, TQRBandType old);
   void ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old);
   void MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster);
+  bool TryNest(TQRSubDetail& subDetail);
+  // A sub-detail's header or footer band as the rules place it around it.
+  bool OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const;
   // Gives a sub-detail its first header or footer band when the outcome is
   // known; false when the caller must take the general way.
   bool TryGroupBand(TQRSubDetail& subDetail, TQRCustomBand& band, bool header);
@@ -165,6 +169,10 @@ class TQuickRep : public TControl {
   std::array<OrderList::iterator, kMarks> marks_{};
   bool settled_ = true;
   std::array<int, 10> typeCount_{};
+  // Sub-details the rules place with their header, nested ones and footer.
+  std::unordered_set<const TQRSubDetail*> structured_;
+  // The report's own sub-detail last in creation order among the listed ones, if known.
+  const TQRSubDetail* newestSubDetail_ = nullptr;
   std::unordered_map<std::string, std::vector<TQRCustomBand*>, NameHash, std::equal_to<>> bandNames_;
   // Rebuilt from order_ when read after a change.
   mutable bool stale_ = false;
