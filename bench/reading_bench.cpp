@@ -87,27 +87,31 @@ BENCHMARK(BM_ReadFieldsOfOneBand)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// A title and a summary field given one long value each, exported to PDF:
-// a word-wrapped field only ever shows what fits in its box.
+// A title field given one long word and a summary field as long a text of
+// short words, both wrapped, exported to PDF with one detail record.
 void BM_ExportLongValue(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path();
   const std::string definition = (dir / ("virelo-long-" + std::to_string(::getpid()) + ".rep")).string();
   const std::string pdf = (dir / ("virelo-long-" + std::to_string(::getpid()) + ".pdf")).string();
   std::ofstream(definition, std::ios::binary)
       << "BANDA T TITULO ALTO 30 CAMPO V ANCHO 150 ALTO 25\n"
+         "BANDA D DETALLE CAMPO X\n"
          "BANDA R RESUMEN ALTO 30 CAMPO V2 ANCHO 150 ALTO 25 EXPANDE VERTICAL\n";
-  std::string value;
-  const std::string word = "palabra ";
-  while (value.size() < static_cast<std::size_t>(state.range(0))) value += word + std::to_string(value.size() % 997) + " ";
-  value.resize(static_cast<std::size_t>(state.range(0)));
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const std::string word(length, 'x');
+  std::string words;
+  while (words.size() < length) words += "palabra " + std::to_string(words.size() % 997) + " ";
+  words.resize(length);
 
   VireloSetMessageSink(CountMessage, nullptr);
   InitReport(definition.c_str(), "bench");
   std::filesystem::remove(definition);
-  const int32_t title = FindBand("T"), summary = FindBand("R");
+  const int32_t title = FindBand("T"), detail = FindBand("D"), summary = FindBand("R");
   for (auto _ : state) {
-    AgrItem(title, 0, value.c_str());
-    AgrItem(summary, 0, value.c_str());
+    NewRep();  // one detail record per export
+    AgrItem(title, 0, word.c_str());
+    AgrItem(detail, 0, "x");
+    AgrItem(summary, 0, words.c_str());
     if (VireloExportPdf(pdf.c_str()) < 1 || g_messages) state.SkipWithError("the export failed");
   }
   InitReport(nullptr, nullptr);
