@@ -1,8 +1,11 @@
 // Value readers shared by every section of the definition language.
 #include "definition/RepParser.h"
 #include "definition/words.h"
+#include "engine/limits.h"
 #include "platform/convert.h"
+#include "platform/messages.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -81,7 +84,7 @@ TFont LeaFuente(LectorDefinicion& r) {
   font.Size = 8;
   SigPalabra(r);
   font.Name = r.token;
-  font.Size = LeaEntero(r, font.Size);
+  font.Size = FuenteEnRango(LeaEntero(r, font.Size), font.Size);
   font.Color = LeaColor(r);
   font.Style = LeaEstilo(r);
   return font;
@@ -95,6 +98,34 @@ void LeaMargenes(LectorDefinicion& r, Margins& margins) {
     entry = StrToFloat(r.token);
     SigPalabra(r);
   }
+}
+
+double TamanoEnRango(double value, engine::TQRUnit unit, engine::Axis axis, std::string_view what, double fallback) {
+  if (engine::LengthInRange(engine::ToPoints(value, unit, axis))) return value;
+  ShowMessage(texts::SizeOutOfRange(what, value, engine::kMaxLengthMm));
+  return fallback;
+}
+
+std::int32_t AnchoEnRango(std::int32_t pixels, std::string_view what, std::int32_t fallback) {
+  if (pixels >= 0 && pixels <= engine::kMaxPixelWidth) return pixels;
+  ShowMessage(texts::WidthOutOfRange(what, pixels, engine::kMaxPixelWidth));
+  return fallback;
+}
+
+bool PapelEnRango(double width, double length, engine::TQRUnit unit) {
+  using engine::Axis;
+  if (engine::LengthInRange(engine::ToPoints(width, unit, Axis::Horizontal), true) &&
+      engine::LengthInRange(engine::ToPoints(length, unit, Axis::Vertical), true)) {
+    return true;
+  }
+  ShowMessage(texts::PaperOutOfRange(width, length, engine::kMaxLengthMm));
+  return false;
+}
+
+std::int32_t FuenteEnRango(std::int32_t size, std::int32_t fallback) {
+  if (size <= engine::kMaxFontSize) return size;
+  ShowMessage(texts::FontSizeOutOfRange(size, engine::kMaxFontSize));
+  return fallback;
 }
 
 bool ExisteComponente(const runtime::TQRep* report, std::string_view name) {

@@ -99,7 +99,7 @@ void GraphicFieldPainter::PaintBarcode(const TBarCode& barcode, Rect box, std::v
     return;
   }
   if (barcode.AutoWidth) {
-    box.w = symbol.characters * barcode.CharWidth * kPointsPerPixel;
+    box.w = static_cast<double>(symbol.characters) * barcode.CharWidth * kPointsPerPixel;
     // The component sizes itself as it draws, and the layout reads the size back
     // for its clipping; the field is the report's own, never a constant object.
     const_cast<TBarCode&>(barcode).Size().widthPt = box.w;
