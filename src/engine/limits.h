@@ -22,9 +22,10 @@ inline constexpr double kMaxLengthMm = 5080.0;
 inline constexpr std::int32_t kMaxFontSize = 1000;
 inline constexpr std::int32_t kMaxPixelWidth = 1000;
 
-// paper: zero is refused as well, a page needs some size.
+// paper: zero is refused as well, a page needs some size. The limit has a
+// hair of slack so 5080 mm or 200 in, converted to points, is still in.
 inline bool LengthInRange(double points, bool paper = false) {
-  return std::isfinite(points) && (paper ? points > 0 : points >= 0) && points <= kMaxLengthPt;
+  return std::isfinite(points) && (paper ? points > 0 : points >= 0) && points <= kMaxLengthPt * (1 + 1e-12);
 }
 
 }  // namespace virelo::engine
