@@ -128,9 +128,10 @@ class TQuickRep : public TControl {
   // and a band's place depends on that history, so the rules cannot simply
   // run once at the end. What keeps reading linear: once the order is one the
   // rules leave as it is ("settled"), the changes a definition makes (a new
-  // band, a child band's master, a sub-detail's header or footer) have a
-  // known outcome, a move of one band, done in a list with markers between
-  // the rules' steps. Anything else runs the rules over the whole list.
+  // band, a child band's master, a sub-detail's header, footer or master
+  // sub-detail) have a known outcome, a move of a band or two, done in a list
+  // with markers between the rules' steps. Anything else runs the rules over
+  // the whole list, in linear time.
   struct OrderEntry {
     TQRCustomBand* band;  // null for a step marker
   };
@@ -168,7 +169,7 @@ class TQuickRep : public TControl {
   std::unordered_map<const TQRCustomBand*, OrderList::iterator> where_;
   std::array<OrderList::iterator, kMarks> marks_{};
   bool settled_ = true;
-  std::array<int, 10> typeCount_{};
+  std::array<int, static_cast<std::size_t>(TQRBandType::rbChild) + 1> typeCount_{};  // listed bands by type
   // Sub-details the rules place with their header, nested ones and footer.
   std::unordered_set<const TQRSubDetail*> structured_;
   // The report's own sub-detail last in creation order among the listed ones, if known.
