@@ -15,29 +15,48 @@
 #include "engine/report.h"
 
 namespace virelo::engine {
-namespace {
 
-// One application of the rules to a list, in time linear in the bands and
-// the report's components.
-class Arranger {
+// One application of the rules to a list, in time linear in its bands:
+// bands are known by their position in the old list, every look-up an index.
+class BandArranger {
  public:
-  Arranger(const std::vector<TQRCustomBand*>& old, const TQuickRep& report) : old_(old) {
-    present_.reserve(old.size());
-    placed_.reserve(old.size());
-    for (TQRCustomBand* band : old) present_.insert(band);
-    for (TQRCustomBand* band : old) {
-      if (band->BandType() != TQRBandType::rbChild) continue;
-      if (auto* child = dynamic_cast<TQRChildBand*>(band)) firstChild_.try_emplace(child->ParentBand(), child);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  BandArranger(const std::vector<TQRCustomBand*>& old, const TQuickRep& report)
+      : old_(old), placed_(old.size(), 0), firstChild_(old.size(), kNone), nestedHead_(old.size() + 1, kNone),
+        nestedTail_(old.size() + 1, kNone), nestedNext_(old.size(), kNone) {
+    for (std::size_t i = 0; i < old.size(); ++i) old[i]->arrangeIndex_ = i;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (old[i]->BandType() != TQRBandType::rbChild) continue;
+      const auto* child = old[i]->AsChildBand();
+      if (!child) continue;
+      const std::size_t parent = IndexOf(child->ParentBand());
+      if (parent != kNone && firstChild_[parent] == kNone) firstChild_[parent] = i;
     }
-    for (std::size_t i = 0; i < report.ComponentCount(); ++i) {
-      auto* sd = dynamic_cast<TQRSubDetail*>(report.Component(i));
-      if (!sd || !present_.count(sd)) continue;
-      subDetails_.push_back(sd);
-      nested_[sd->MasterSubDetail()].push_back(sd);
+    // Sub-detail bands of the list in the order the report owns them.
+    for (TQRCustomBand* band : old) {
+      auto* sd = band->AsSubDetail();
+      if (sd && sd->Owner() == &report) subDetails_.push_back(sd);
+    }
+    std::sort(subDetails_.begin(), subDetails_.end(),
+              [](const TQRSubDetail* a, const TQRSubDetail* b) { return a->OwnedIndex() < b->OwnedIndex(); });
+    // Each one's nested sub-details, in the same order (those of none at the end).
+    for (TQRSubDetail* sd : subDetails_) {
+      const std::size_t master = IndexOf(sd->MasterSubDetail());
+      const std::size_t key = sd->MasterSubDetail() ? master : old.size();
+      if (sd->MasterSubDetail() && master == kNone) continue;  // its master is not listed: never reached
+      const std::size_t self = sd->arrangeIndex_;
+      if (nestedTail_[key] == kNone) {
+        nestedHead_[key] = self;
+      } else {
+        nestedNext_[nestedTail_[key]] = self;
+      }
+      nestedTail_[key] = self;
     }
   }
 
   std::vector<TQRCustomBand*> Run() {
+    result_.reserve(old_.size());
     PlaceAll(TQRBandType::rbPageHeader);
     Mark();
     PlaceAll(TQRBandType::rbTitle);
@@ -69,6 +88,13 @@ class Arranger {
   std::unordered_set<const TQRSubDetail*> TakeStructured() { return std::move(structured_); }
 
  private:
+  // The band's position in the old list; kNone when it is not in it.
+  std::size_t IndexOf(const TQRCustomBand* band) const {
+    if (!band) return kNone;
+    const std::size_t i = band->arrangeIndex_;
+    return i < old_.size() && old_[i] == band ? i : kNone;
+  }
+
   void Mark() { marks_.push_back(result_.size()); }
 
   void PlaceAll(TQRBandType type) {
@@ -85,11 +111,17 @@ class Arranger {
   }
 
   void Place(TQRCustomBand* band) {
-    while (band && present_.count(band) && placed_.insert(band).second) {
-      result_.push_back(band);
-      const auto child = firstChild_.find(band);
-      band = child == firstChild_.end() ? nullptr : child->second;
+    std::size_t i = IndexOf(band);
+    while (i != kNone && !placed_[i]) {
+      placed_[i] = 1;
+      result_.push_back(old_[i]);
+      i = firstChild_[i];
     }
+  }
+
+  bool Placed(const TQRCustomBand* band) const {
+    const std::size_t i = IndexOf(band);
+    return i != kNone && placed_[i];
   }
 
   // Header, the band, its own sub-details in the report's order, footer;
@@ -97,23 +129,23 @@ class Arranger {
   void PlaceSubDetail(TQRSubDetail* root) {
     struct Frame {
       TQRSubDetail* sd;
-      std::size_t next;
+      std::size_t next;  // the next nested one to place, by position
     };
     std::vector<Frame> stack;
     const auto enter = [&](TQRSubDetail* sd) {
-      if (placed_.count(sd)) return;
+      if (Placed(sd)) return;
       structured_.insert(sd);
       Place(sd->HeaderBand());
       Place(sd);
-      stack.push_back({sd, 0});
+      stack.push_back({sd, nestedHead_[sd->arrangeIndex_]});
     };
     enter(root);
     while (!stack.empty()) {
       TQRSubDetail* sd = stack.back().sd;
-      const auto nested = nested_.find(sd);
-      const std::size_t next = stack.back().next++;
-      if (nested != nested_.end() && next < nested->second.size()) {
-        enter(nested->second[next]);
+      const std::size_t next = stack.back().next;
+      if (next != kNone) {
+        stack.back().next = nestedNext_[next];
+        enter(static_cast<TQRSubDetail*>(old_[next]));
         continue;
       }
       stack.pop_back();
@@ -122,17 +154,18 @@ class Arranger {
   }
 
   const std::vector<TQRCustomBand*>& old_;
-  std::unordered_set<const TQRCustomBand*> present_;
-  std::unordered_set<const TQRCustomBand*> placed_;
-  // The first child band of the old list whose parent band is the key.
-  std::unordered_map<const TQRCustomBand*, TQRCustomBand*> firstChild_;
-  // Sub-detail bands of the list in the order the report owns them, and by master sub-detail.
+  std::vector<char> placed_;
+  // The first child band of the old list whose parent band is the one at that position.
+  std::vector<std::size_t> firstChild_;
   std::vector<TQRSubDetail*> subDetails_;
-  std::unordered_map<const TQRSubDetail*, std::vector<TQRSubDetail*>> nested_;
+  // Nested sub-details as lists by position, per master position (the last slot: no master).
+  std::vector<std::size_t> nestedHead_, nestedTail_, nestedNext_;
   std::vector<TQRCustomBand*> result_;
   std::vector<std::size_t> marks_;
   std::unordered_set<const TQRSubDetail*> structured_;
 };
+
+namespace {
 
 bool IsPageOrTitleBand(TQRBandType type) {
   switch (type) {
@@ -149,41 +182,56 @@ bool IsPageOrTitleBand(TQRBandType type) {
 }  // namespace
 
 void TQuickRep::ArrangeBands() {
-  Refresh();
-  const std::vector<TQRCustomBand*> current = bands_;
-  Arranger first(current, *this);
+  std::vector<TQRCustomBand*> current;
+  current.reserve(where_.size());
+  for (const OrderEntry& entry : order_) {
+    if (entry.band) current.push_back(entry.band);
+  }
+  BandArranger first(current, *this);
   const std::vector<TQRCustomBand*> result = first.Run();
   // Applying the rules twice does not always give the same order (a band may
   // have been placed where a later rule looks for it); the quick changes are
   // only right on an order the rules leave alone.
-  settled_ = Arranger(result, *this).Run() == result;
+  settled_ = BandArranger(result, *this).Run() == result;
   structured_ = first.TakeStructured();
 
-  order_.clear();
-  where_.clear();
+  // The same nodes in the new order: no allocation, and where_ stays valid.
   const std::vector<std::size_t>& marks = first.Marks();
   std::size_t mark = 0;
   for (std::size_t i = 0; i <= result.size(); ++i) {
-    while (mark < kMarks && marks[mark] == i) marks_[mark++] = order_.insert(order_.end(), OrderEntry{nullptr});
-    if (i < result.size()) where_[result[i]] = order_.insert(order_.end(), OrderEntry{result[i]});
+    while (mark < kMarks && marks[mark] == i) order_.splice(order_.end(), order_, marks_[mark++]);
+    if (i < result.size()) order_.splice(order_.end(), order_, where_.at(result[i]));
   }
   stale_ = true;
 }
 
 void TQuickRep::Rebuild() const {
   bands_.clear();
-  numbers_.clear();
-  firstChild_.clear();
   bands_.reserve(where_.size());
   for (const OrderEntry& entry : order_) {
-    TQRCustomBand* band = entry.band;
-    if (!band) continue;
-    numbers_.emplace(band, bands_.size());
-    bands_.push_back(band);
+    if (!entry.band) continue;
+    entry.band->number_ = bands_.size();
+    bands_.push_back(entry.band);
+  }
+  firstChild_.assign(bands_.size(), nullptr);
+  unlistedFirstChild_.clear();
+  for (TQRCustomBand* band : bands_) {
     if (band->BandType() != TQRBandType::rbChild) continue;
-    if (auto* child = dynamic_cast<TQRChildBand*>(band)) firstChild_.try_emplace(child->ParentBand(), child);
+    auto* child = band->AsChildBand();
+    if (!child || !child->ParentBand()) continue;
+    const std::ptrdiff_t parent = Listed(child->ParentBand());
+    if (parent < 0) {
+      unlistedFirstChild_.try_emplace(child->ParentBand(), child);
+    } else if (!firstChild_[static_cast<std::size_t>(parent)]) {
+      firstChild_[static_cast<std::size_t>(parent)] = child;
+    }
   }
   stale_ = false;
+}
+
+std::ptrdiff_t TQuickRep::Listed(const TQRCustomBand* band) const {
+  if (!band || band->number_ >= bands_.size() || bands_[band->number_] != band) return -1;
+  return static_cast<std::ptrdiff_t>(band->number_);
 }
 
 void TQuickRep::Insert(TQRCustomBand* band, OrderList::iterator before) {
@@ -199,10 +247,10 @@ void TQuickRep::MoveBefore(TQRCustomBand* band, OrderList::iterator before) {
 // A band that holds no links and that no band links to.
 bool TQuickRep::FreshBand(const TQRCustomBand& band) const {
   if (band.childLinks_ || band.groupLinks_ || band.subDetailLinks_) return false;
-  if (const auto* child = dynamic_cast<const TQRChildBand*>(&band)) {
+  if (const auto* child = band.AsChildBand()) {
     return !child->ParentBand() && child->BandType() == TQRBandType::rbChild;
   }
-  if (const auto* sd = dynamic_cast<const TQRSubDetail*>(&band)) {
+  if (const auto* sd = band.AsSubDetail()) {
     if (sd->MasterSubDetail() || sd->HeaderBand() || sd->FooterBand()) return false;
     if (sd->BandType() != TQRBandType::rbSubDetail) return false;
     // The report's own sub-details are placed in creation order: only the newest is known to go last.
@@ -224,7 +272,7 @@ TQuickRep::OrderList::iterator TQuickRep::PlaceOfFresh(const TQRCustomBand& band
       return count(TQRBandType::rbSummary) == 0 ? marks_[6] : const_cast<OrderList&>(order_).end();
     case TQRBandType::rbPageFooter: return marks_[7];
     case TQRBandType::rbSubDetail:
-      if (const auto* sd = dynamic_cast<const TQRSubDetail*>(&band); sd && sd->Owner() == this) {
+      if (const auto* sd = band.AsSubDetail(); sd && sd->Owner() == this) {
         return sd->PrintBefore() ? marks_[3] : marks_[5];
       }
       break;
@@ -239,7 +287,7 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   Insert(band, known ? PlaceOfFresh(*band) : order_.end());
   CountType(band->BandType(), 1);
   bandNames_[band->Name()].push_back(band);
-  if (auto* sd = dynamic_cast<TQRSubDetail*>(band); sd && sd->Owner() == this) {
+  if (auto* sd = band->AsSubDetail(); sd && sd->Owner() == this) {
     const bool newest = ComponentCount() > 0 && Component(ComponentCount() - 1) == sd;
     newestSubDetail_ = newest ? sd : nullptr;
     if (known) structured_.insert(sd);
@@ -282,19 +330,20 @@ TQRCustomBand* TQuickRep::BandNamed(std::string_view name) const {
   if (named->second.size() == 1) return named->second.front();
   Refresh();
   return *std::min_element(named->second.begin(), named->second.end(),
-                           [&](const TQRCustomBand* a, const TQRCustomBand* b) { return numbers_.at(a) < numbers_.at(b); });
+                           [](const TQRCustomBand* a, const TQRCustomBand* b) { return a->number_ < b->number_; });
 }
 
 std::ptrdiff_t TQuickRep::BandNumber(const TQRCustomBand* band) const {
   Refresh();
-  const auto it = numbers_.find(band);
-  return it == numbers_.end() ? -1 : static_cast<std::ptrdiff_t>(it->second);
+  return Listed(band);
 }
 
 TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
   Refresh();
-  const auto it = firstChild_.find(band);
-  return it == firstChild_.end() ? nullptr : it->second;
+  const std::ptrdiff_t number = Listed(band);
+  if (number >= 0) return firstChild_[static_cast<std::size_t>(number)];
+  const auto it = unlistedFirstChild_.find(band);
+  return it == unlistedFirstChild_.end() ? nullptr : it->second;
 }
 
 void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
@@ -331,7 +380,7 @@ void TQuickRep::MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMa
 
 bool TQuickRep::OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const {
   return band && Present(band) && band->groupLinks_ == 1 && band->childLinks_ == 0 && band->BandType() == type &&
-         !dynamic_cast<const TQRSubDetail*>(band);
+         !band->AsSubDetail();
 }
 
 // A report-level sub-detail, the newest, given a master sub-detail: its
@@ -354,7 +403,7 @@ bool TQuickRep::TryNest(TQRSubDetail& sd) {
   OrderList::iterator to;
   if (TQRCustomBand* footer = master->FooterBand()) {
     if (!Present(footer) || footer->groupLinks_ != 1 || footer->BandType() != TQRBandType::rbGroupFooter ||
-        dynamic_cast<const TQRSubDetail*>(footer)) {
+        footer->AsSubDetail()) {
       return false;
     }
     to = where_.at(footer);
@@ -378,7 +427,7 @@ bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand& band, bool header)
     return false;
   }
   if (header ? sd.HeaderBand() != nullptr : (sd.FooterBand() || sd.childLinks_ || sd.subDetailLinks_)) return false;
-  if (dynamic_cast<TQRSubDetail*>(&band) || dynamic_cast<TQRChildBand*>(&band)) return false;
+  if (band.AsSubDetail() || band.AsChildBand()) return false;
   if (band.groupLinks_ || band.childLinks_ || !IsPageOrTitleBand(band.BandType())) return false;
   const TQRBandType type = header ? TQRBandType::rbGroupHeader : TQRBandType::rbGroupFooter;
   CountType(band.BandType(), -1);

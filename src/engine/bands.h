@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/printable.h"
 
@@ -22,6 +23,9 @@ enum class TQRBandType {
 
 std::string_view BandTypeName(TQRBandType type);
 
+class TQRChildBand;
+class TQRSubDetail;
+
 class TQRCustomBand : public TQRPrintable {
  public:
   explicit TQRCustomBand(TQRBandType type);
@@ -29,6 +33,13 @@ class TQRCustomBand : public TQRPrintable {
 
   TQRBandType BandType() const { return bandType_; }
   void SetBandType(TQRBandType type);
+
+  // The band as a child band or sub-detail, if it is one; cheaper than a
+  // cast, for the order rules that ask it of every band.
+  virtual TQRChildBand* AsChildBand() { return nullptr; }
+  virtual TQRSubDetail* AsSubDetail() { return nullptr; }
+  const TQRChildBand* AsChildBand() const { return const_cast<TQRCustomBand*>(this)->AsChildBand(); }
+  const TQRSubDetail* AsSubDetail() const { return const_cast<TQRCustomBand*>(this)->AsSubDetail(); }
 
   // Joining or leaving a report puts the band into or out of its band list.
   void SetParent(TControl* parent) override;
@@ -44,6 +55,7 @@ class TQRCustomBand : public TQRPrintable {
 
  private:
   friend class TQuickRep;
+  friend class BandArranger;
   friend class TQRChildBand;
   friend class TQRSubDetail;
 
@@ -53,6 +65,10 @@ class TQRCustomBand : public TQRPrintable {
   int childLinks_ = 0;       // child bands naming this one as their parent band
   int groupLinks_ = 0;       // sub-details holding this one as header or footer band
   int subDetailLinks_ = 0;   // sub-details naming this one as master
+  // Scratch for the report that lists the band: its position in a list being
+  // arranged, and its band number; each use checks it against its own list.
+  std::size_t arrangeIndex_ = 0;
+  mutable std::size_t number_ = 0;
 };
 
 class TQRBand : public TQRCustomBand {
@@ -63,6 +79,8 @@ class TQRBand : public TQRCustomBand {
 class TQRChildBand : public TQRCustomBand {
  public:
   TQRChildBand() : TQRCustomBand(TQRBandType::rbChild) {}
+  TQRChildBand* AsChildBand() override { return this; }
+  using TQRCustomBand::AsChildBand;
   TQRCustomBand* ParentBand() const { return parentBand_; }
   void SetParentBand(TQRCustomBand* band);
 
@@ -75,6 +93,8 @@ class TQRSubDetail : public TQRCustomBand {
   using NeedDataEvent = std::function<void(TComponent& sender, bool& moreData)>;
 
   TQRSubDetail() : TQRCustomBand(TQRBandType::rbSubDetail) {}
+  TQRSubDetail* AsSubDetail() override { return this; }
+  using TQRCustomBand::AsSubDetail;
 
   // The report, a band or none.
   TComponent* Master() const { return master_; }

@@ -35,6 +35,8 @@ class TComponent {
   virtual void SetName(const std::string& name);
 
   TComponent* Owner() const { return owner_; }
+  // Position in the owner's component list.
+  std::size_t OwnedIndex() const { return ownedIndex_; }
   std::size_t ComponentCount() const { return components_.size(); }
   TComponent* Component(std::size_t i) const { return components_[i].get(); }
   // Whether a component this one owns bears the name; empty names never count.
@@ -47,6 +49,7 @@ class TComponent {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
     raw->owner_ = this;
+    raw->ownedIndex_ = components_.size();
     components_.push_back(std::move(owned));
     return raw;
   }
@@ -54,6 +57,7 @@ class TComponent {
  private:
   std::string name_;
   TComponent* owner_ = nullptr;
+  std::size_t ownedIndex_ = 0;
   std::vector<std::unique_ptr<TComponent>> components_;
   // Owned components by non-empty name: how many bear each.
   std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> ownedNames_;

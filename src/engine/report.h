@@ -144,6 +144,8 @@ class TQuickRep : public TControl {
     if (stale_) Rebuild();
   }
   void Rebuild() const;
+  // The band's number while bands_ is current, or -1.
+  std::ptrdiff_t Listed(const TQRCustomBand* band) const;
   bool Present(const TQRCustomBand* band) const { return where_.count(band) != 0; }
   void Insert(TQRCustomBand* band, OrderList::iterator before);
   void MoveBefore(TQRCustomBand* band, OrderList::iterator before);
@@ -178,8 +180,9 @@ class TQuickRep : public TControl {
   // Rebuilt from order_ when read after a change.
   mutable bool stale_ = false;
   mutable std::vector<TQRCustomBand*> bands_;
-  mutable std::unordered_map<const TQRCustomBand*, std::size_t> numbers_;
-  mutable std::unordered_map<const TQRCustomBand*, TQRChildBand*> firstChild_;
+  // The first child band of each listed band, by number, and of bands not listed.
+  mutable std::vector<TQRChildBand*> firstChild_;
+  mutable std::unordered_map<const TQRCustomBand*, TQRChildBand*> unlistedFirstChild_;
   TQRUnit units_ = TQRUnit::MM;
   TQRPage page_{units_};
   std::string reportTitle_;
