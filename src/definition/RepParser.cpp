@@ -63,7 +63,12 @@ void Medida(HeaderState& s) { s.report.SetUnits(LeaMedida(s.r)); }
 void Papel(HeaderState& s) {
   auto& page = s.report.Page();
   if (!s.paper) s.paper = PaperRecord{page.Width(), page.Length(), page.PaperSize()};
+  const PaperRecord before = *s.paper;
   LeaPapel(s.r, *s.paper);
+  // A refused size leaves the paper as it was.
+  if (s.paper->size == TQRPaperSize::Custom && !PapelEnRango(s.paper->width, s.paper->length, s.report.Units())) {
+    *s.paper = before;
+  }
   page.SetPaperSize(s.paper->size);
   page.SetWidth(s.paper->width);
   page.SetLength(s.paper->length);
@@ -78,7 +83,13 @@ void Margen(HeaderState& s) {
   if (!s.margins) {
     s.margins = Margins{page.LeftMargin(), page.TopMargin(), page.RightMargin(), page.BottomMargin()};
   }
+  const Margins before = *s.margins;
   LeaMargenes(s.r, *s.margins);
+  static constexpr const char* kNames[] = {"Margen izquierdo", "Margen superior", "Margen derecho", "Margen inferior"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto axis = i % 2 == 0 ? engine::Axis::Horizontal : engine::Axis::Vertical;
+    (*s.margins)[i] = TamanoEnRango((*s.margins)[i], s.report.Units(), axis, kNames[i], before[i]);
+  }
   page.SetLeftMargin((*s.margins)[0]);
   page.SetTopMargin((*s.margins)[1]);
   page.SetRightMargin((*s.margins)[2]);

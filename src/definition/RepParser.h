@@ -86,6 +86,15 @@ platform::TFont LeaFuente(LectorDefinicion& r);
 void LeaMargenes(LectorDefinicion& r, Margins& margins);
 bool ExisteComponente(const runtime::TQRep* report, std::string_view name);
 
+// ---- range checks of what a definition gives (limits in engine/limits.h):
+// the value when it is in range, else a message naming it and the fallback.
+double TamanoEnRango(double value, engine::TQRUnit unit, engine::Axis axis, std::string_view what, double fallback);
+std::int32_t AnchoEnRango(std::int32_t pixels, std::string_view what, std::int32_t fallback);
+// Whether a custom paper of these dimensions (in the unit) can be taken; a message naming it when not.
+bool PapelEnRango(double width, double length, engine::TQRUnit unit);
+// A font size that can be taken: over the limit it gives a message and the fallback.
+std::int32_t FuenteEnRango(std::int32_t size, std::int32_t fallback);
+
 // ---- header section
 struct PaperRecord {
   double width = 0;

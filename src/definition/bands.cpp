@@ -40,7 +40,7 @@ void Alpie(BandSection& s) {
 void Fuente(BandSection& s) { s.band.SetFont(LeaFuente(s.r)); }
 
 // ALTO [n]
-void Alto(BandSection& s) { s.band.Size().SetHeight(LeaReal(s.r)); }
+void Alto(BandSection& s) { LeaAlto(s.r, s.band, "Alto de la banda"); }
 
 // AVANCE [COLUMNA] [PAGINA]; the flags add up over the section
 void Avance(BandSection& s) {
@@ -153,6 +153,29 @@ void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
   }
 }
 
+void LeaAlto(LectorDefinicion& r, TQRPrintable& control, std::string_view what) {
+  TQRSize& size = control.Size();
+  const std::string named = std::string(what) + " " + control.Name();
+  size.SetHeight(TamanoEnRango(LeaReal(r), UnidadDe(control), Axis::Vertical, named, size.Height()));
+}
+
+void LeaAncho(LectorDefinicion& r, TQRPrintable& control, std::string_view what) {
+  TQRSize& size = control.Size();
+  const std::string named = std::string(what) + " " + control.Name();
+  size.SetWidth(TamanoEnRango(LeaReal(r), UnidadDe(control), Axis::Horizontal, named, size.Width()));
+}
+
+// MARGEN [left [top [n [n]]]]: the field moves by the first two. A number
+// that is missing leaves that coordinate where it was; the other two are read and dropped.
+void LeaPosicion(LectorDefinicion& r, TQRPrintable& field) {
+  TQRSize& size = field.Size();
+  Margins m{size.Left(), size.Top(), 0, 0};
+  LeaMargenes(r, m);
+  const TQRUnit unit = UnidadDe(field);
+  size.SetLeft(TamanoEnRango(m[0], unit, Axis::Horizontal, "Margen izquierdo del campo " + field.Name(), size.Left()));
+  size.SetTop(TamanoEnRango(m[1], unit, Axis::Vertical, "Margen superior del campo " + field.Name(), size.Top()));
+}
+
 // [band type word], on the current token
 TQRBandType LeaTipoBanda(LectorDefinicion& r) {
   const auto type = LookUp(kBandTypes, r.token);
@@ -180,10 +203,10 @@ void LeaAvance(LectorDefinicion& r, bool& column, bool& page) {
 TQRCustomBand* LeaBandaRef(runtime::TQRep& report, LectorDefinicion& r) {
   const std::string clause = r.observer ? r.token : std::string();
   SigPalabra(r);
-  const std::int32_t index = report.IndiceBanda(r.token);
-  if (index < 0 && r.observer) r.observer->BandNotFound(clause, r.token, r.TokenPosition());
+  TQRCustomBand* band = report.BandNamed(r.token);
+  if (!band && r.observer) r.observer->BandNotFound(clause, r.token, r.TokenPosition());
   SigPalabra(r);
-  return index < 0 ? nullptr : report.Band(index);
+  return band;
 }
 
 }  // namespace virelo::definition

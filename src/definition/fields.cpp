@@ -41,9 +41,9 @@ using TextClause = void (*)(TextSection&);
 // FUENTE font clause
 void Fuente(TextSection& s) { s.field.SetFont(LeaFuente(s.r)); }
 // ALTO [n]
-void Alto(TextSection& s) { s.field.Size().SetHeight(LeaReal(s.r)); }
+void Alto(TextSection& s) { LeaAlto(s.r, s.field, "Alto del campo"); }
 // ANCHO [n]
-void Ancho(TextSection& s) { s.field.Size().SetWidth(LeaReal(s.r)); }
+void Ancho(TextSection& s) { LeaAncho(s.r, s.field, "Ancho del campo"); }
 // TIPO token
 void Tipo(TextSection& s) { s.field.Lines().Add("TIPO=" + LeaTexto(s.r)); }
 // FORMATO token
@@ -51,14 +51,8 @@ void Formato(TextSection& s) { s.field.Lines().Add("FORMATO=" + LeaTexto(s.r)); 
 // JUSTIFICACION [IZQUIERDA|DERECHA|CENTRO]
 void Justificacion(TextSection& s) { s.field.Alignment = LeaAlineacion(s.r); }
 
-// MARGEN [left [top [n [n]]]]: the field moves by the first two. A number
-// that is missing leaves that coordinate where it was.
-void Margen(TextSection& s) {
-  Margins m{s.field.Size().Left(), s.field.Size().Top(), 0, 0};
-  LeaMargenes(s.r, m);
-  s.field.Size().SetLeft(m[0]);
-  s.field.Size().SetTop(m[1]);
-}
+// MARGEN [left [top [n [n]]]]
+void Margen(TextSection& s) { LeaPosicion(s.r, s.field); }
 
 // EXPANDE [HORIZONTAL] [VERTICAL]; the flags add up over the section
 void Expande(TextSection& s) {

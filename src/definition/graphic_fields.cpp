@@ -45,9 +45,9 @@ T* As(GraphicSection& s) {
 }
 
 // ALTO [n]
-void Alto(GraphicSection& s) { s.field.Size().SetHeight(LeaReal(s.r)); }
+void Alto(GraphicSection& s) { LeaAlto(s.r, s.field, "Alto del campo"); }
 // ANCHO [n]
-void Ancho(GraphicSection& s) { s.field.Size().SetWidth(LeaReal(s.r)); }
+void Ancho(GraphicSection& s) { LeaAncho(s.r, s.field, "Ancho del campo"); }
 
 // CENTRADO (images)
 void Centrado(GraphicSection& s) {
@@ -66,12 +66,7 @@ void Autodimension(GraphicSection& s) {
 }
 
 // MARGEN [left [top [n [n]]]], as for text fields
-void Margen(GraphicSection& s) {
-  Margins m{s.field.Size().Left(), s.field.Size().Top(), 0, 0};
-  LeaMargenes(s.r, m);
-  s.field.Size().SetLeft(m[0]);
-  s.field.Size().SetTop(m[1]);
-}
+void Margen(GraphicSection& s) { LeaPosicion(s.r, s.field); }
 
 // TIPO word: a shape for shapes, a symbology for barcodes; images take both tokens and nothing else
 void Tipo(GraphicSection& s) {
@@ -99,7 +94,7 @@ void Autoancho(GraphicSection& s) {
   const std::int32_t width = LeaEntero(s.r, 7);
   if (auto* barcode = As<TBarCode>(s)) {
     barcode->AutoWidth = true;
-    barcode->CharWidth = width;
+    barcode->CharWidth = AnchoEnRango(width, "AUTOANCHO del campo " + barcode->Name(), 7);
   }
 }
 
@@ -177,7 +172,7 @@ platform::TPen LeaPluma(LectorDefinicion& r) {
   SigPalabra(r);
   pen.Style = LeaEstiloPluma(r);
   if (EsNumero(r.token)) {
-    pen.Width = platform::StrToInt(r.token);
+    pen.Width = AnchoEnRango(platform::StrToInt(r.token), "Ancho de pluma", 1);
     SigPalabra(r);
   }
   pen.Color = LeaColor(r);

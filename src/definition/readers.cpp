@@ -2,8 +2,11 @@
 #include "definition/RepParser.h"
 #include "definition/sections.h"
 #include "definition/words.h"
+#include "engine/limits.h"
 #include "platform/convert.h"
+#include "platform/messages.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -100,7 +103,7 @@ TFont LeaFuente(LectorDefinicion& r) {
   font.Size = 8;
   SigPalabra(r);
   font.Name = r.token;
-  font.Size = LeaEntero(r, font.Size);
+  font.Size = FuenteEnRango(LeaEntero(r, font.Size), font.Size);
   font.Color = LeaColor(r);
   font.Style = LeaEstilo(r);
   return font;
@@ -116,12 +119,37 @@ void LeaMargenes(LectorDefinicion& r, Margins& margins) {
   }
 }
 
-bool ExisteComponente(const runtime::TQRep* report, std::string_view name) {
-  if (!report || name.empty()) return false;
-  for (std::size_t i = 0; i < report->ComponentCount(); ++i) {
-    if (report->Component(i)->Name() == name) return true;
+double TamanoEnRango(double value, engine::TQRUnit unit, engine::Axis axis, std::string_view what, double fallback) {
+  if (engine::LengthInRange(engine::ToPoints(value, unit, axis))) return value;
+  ShowMessage(texts::SizeOutOfRange(what, value, engine::kMaxLengthMm));
+  return fallback;
+}
+
+std::int32_t AnchoEnRango(std::int32_t pixels, std::string_view what, std::int32_t fallback) {
+  if (pixels >= 0 && pixels <= engine::kMaxPixelWidth) return pixels;
+  ShowMessage(texts::WidthOutOfRange(what, pixels, engine::kMaxPixelWidth));
+  return fallback;
+}
+
+bool PapelEnRango(double width, double length, engine::TQRUnit unit) {
+  using engine::Axis;
+  // A length of 0 is a roll: one page as long as its content.
+  if (engine::LengthInRange(engine::ToPoints(width, unit, Axis::Horizontal), true) &&
+      engine::LengthInRange(engine::ToPoints(length, unit, Axis::Vertical))) {
+    return true;
   }
+  ShowMessage(texts::PaperOutOfRange(width, length, engine::kMaxLengthMm));
   return false;
+}
+
+std::int32_t FuenteEnRango(std::int32_t size, std::int32_t fallback) {
+  if (size <= engine::kMaxFontSize) return size;
+  ShowMessage(texts::FontSizeOutOfRange(size, engine::kMaxFontSize));
+  return fallback;
+}
+
+bool ExisteComponente(const runtime::TQRep* report, std::string_view name) {
+  return report && report->OwnsName(name);
 }
 
 }  // namespace virelo::definition

@@ -9,6 +9,7 @@
 #include "engine/bands.h"
 #include "engine/graphic_fields.h"
 #include "engine/labels.h"
+#include "engine/report.h"
 
 namespace virelo::definition {
 
@@ -56,6 +57,18 @@ std::vector<std::string_view> ShapeWords();
 std::vector<std::string_view> BarTypeWords();
 std::vector<std::string_view> PenStyleWords();
 std::vector<std::string_view> GraphicClauseWords();
+
+// The unit a band's or field's sizes are read in.
+inline engine::TQRUnit UnidadDe(const engine::TQRPrintable& control) {
+  const engine::TQuickRep* report = control.Report();
+  return report ? report->Units() : engine::TQRUnit::MM;
+}
+
+// ALTO / ANCHO [n] of a band or field, range-checked; the size stays when refused.
+void LeaAlto(LectorDefinicion& r, engine::TQRPrintable& control, std::string_view what);
+void LeaAncho(LectorDefinicion& r, engine::TQRPrintable& control, std::string_view what);
+// MARGEN of a field: its left and top, range-checked one by one.
+void LeaPosicion(LectorDefinicion& r, engine::TQRPrintable& field);
 
 // True at end of input or when the current token starts another section.
 inline bool AtSectionEnd(const LectorDefinicion& r, bool fieldLevel) {

@@ -9,37 +9,94 @@
 // Each placed band brings its chain of child bands right behind it, and no
 // band is placed twice. Within each step the old list's order holds.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/report.h"
 
 namespace virelo::engine {
-namespace {
 
-class Arranger {
+// One application of the rules to a list, in time linear in its bands:
+// bands are known by their position in the old list, every look-up an index.
+class BandArranger {
  public:
-  Arranger(const std::vector<TQRCustomBand*>& old, const TQuickRep& report)
-      : old_(old), report_(report), present_(old.begin(), old.end()) {}
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  BandArranger(const std::vector<TQRCustomBand*>& old, const TQuickRep& report)
+      : old_(old), placed_(old.size(), 0), firstChild_(old.size(), kNone), nestedHead_(old.size() + 1, kNone),
+        nestedTail_(old.size() + 1, kNone), nestedNext_(old.size(), kNone) {
+    for (std::size_t i = 0; i < old.size(); ++i) old[i]->arrangeIndex_ = i;
+    for (std::size_t i = 0; i < old.size(); ++i) {
+      if (old[i]->BandType() != TQRBandType::rbChild) continue;
+      const auto* child = old[i]->AsChildBand();
+      if (!child) continue;
+      const std::size_t parent = IndexOf(child->ParentBand());
+      if (parent != kNone && firstChild_[parent] == kNone) firstChild_[parent] = i;
+    }
+    // Sub-detail bands of the list in the order the report owns them.
+    for (TQRCustomBand* band : old) {
+      auto* sd = band->AsSubDetail();
+      if (sd && sd->Owner() == &report) subDetails_.push_back(sd);
+    }
+    std::sort(subDetails_.begin(), subDetails_.end(),
+              [](const TQRSubDetail* a, const TQRSubDetail* b) { return a->OwnedIndex() < b->OwnedIndex(); });
+    // Each one's nested sub-details, in the same order (those of none at the end).
+    for (TQRSubDetail* sd : subDetails_) {
+      const std::size_t master = IndexOf(sd->MasterSubDetail());
+      const std::size_t key = sd->MasterSubDetail() ? master : old.size();
+      if (sd->MasterSubDetail() && master == kNone) continue;  // its master is not listed: never reached
+      const std::size_t self = sd->arrangeIndex_;
+      if (nestedTail_[key] == kNone) {
+        nestedHead_[key] = self;
+      } else {
+        nestedNext_[nestedTail_[key]] = self;
+      }
+      nestedTail_[key] = self;
+    }
+  }
 
   std::vector<TQRCustomBand*> Run() {
+    result_.reserve(old_.size());
     PlaceAll(TQRBandType::rbPageHeader);
+    Mark();
     PlaceAll(TQRBandType::rbTitle);
+    Mark();
     PlaceAll(TQRBandType::rbColumnHeader);
+    Mark();
     // Detail structure (the first title is already in place).
-    for (TQRSubDetail* sd : SubDetails()) {
-      if (sd->PrintBefore && !sd->MasterSubDetail()) PlaceSubDetail(sd);
+    for (TQRSubDetail* sd : subDetails_) {
+      if (sd->PrintBefore() && !sd->MasterSubDetail()) PlaceSubDetail(sd);
     }
+    Mark();
     Place(First(TQRBandType::rbDetail));
-    for (TQRSubDetail* sd : SubDetails()) {
+    Mark();
+    for (TQRSubDetail* sd : subDetails_) {
       if (!sd->MasterSubDetail()) PlaceSubDetail(sd);
     }
+    Mark();
     Place(First(TQRBandType::rbSummary));
+    Mark();
     PlaceAll(TQRBandType::rbPageFooter);
+    Mark();
     for (TQRCustomBand* band : old_) Place(band);
     return std::move(result_);
   }
 
+  // How many bands were placed when each step ended.
+  const std::vector<std::size_t>& Marks() const { return marks_; }
+  // The sub-details placed by their own rule rather than as leftovers.
+  std::unordered_set<const TQRSubDetail*> TakeStructured() { return std::move(structured_); }
+
  private:
+  // The band's position in the old list; kNone when it is not in it.
+  std::size_t IndexOf(const TQRCustomBand* band) const {
+    if (!band) return kNone;
+    const std::size_t i = band->arrangeIndex_;
+    return i < old_.size() && old_[i] == band ? i : kNone;
+  }
+
+  void Mark() { marks_.push_back(result_.size()); }
+
   void PlaceAll(TQRBandType type) {
     for (TQRCustomBand* band : old_) {
       if (band->BandType() == type) Place(band);
@@ -53,55 +110,331 @@ class Arranger {
     return nullptr;
   }
 
-  // The first child band of the old list whose parent band is this one.
-  TQRCustomBand* ChildOf(const TQRCustomBand* band) const {
-    for (TQRCustomBand* candidate : old_) {
-      if (candidate->BandType() != TQRBandType::rbChild) continue;
-      auto* child = dynamic_cast<TQRChildBand*>(candidate);
-      if (child && child->ParentBand() == band) return child;
-    }
-    return nullptr;
-  }
-
   void Place(TQRCustomBand* band) {
-    while (band && present_.count(band) && !placed_.count(band)) {
-      result_.push_back(band);
-      placed_.insert(band);
-      band = ChildOf(band);
+    std::size_t i = IndexOf(band);
+    while (i != kNone && !placed_[i]) {
+      placed_[i] = 1;
+      result_.push_back(old_[i]);
+      i = firstChild_[i];
     }
   }
 
-  // Sub-detail bands of the band list, in the order the report owns them.
-  std::vector<TQRSubDetail*> SubDetails() const {
-    std::vector<TQRSubDetail*> list;
-    for (std::size_t i = 0; i < report_.ComponentCount(); ++i) {
-      auto* sd = dynamic_cast<TQRSubDetail*>(report_.Component(i));
-      if (sd && present_.count(sd)) list.push_back(sd);
-    }
-    return list;
+  bool Placed(const TQRCustomBand* band) const {
+    const std::size_t i = IndexOf(band);
+    return i != kNone && placed_[i];
   }
 
-  void PlaceSubDetail(TQRSubDetail* sd) {
-    if (placed_.count(sd)) return;
-    Place(sd->HeaderBand());
-    Place(sd);
-    for (TQRSubDetail* nested : SubDetails()) {
-      if (nested->MasterSubDetail() == sd) PlaceSubDetail(nested);
+  // Header, the band, its own sub-details in the report's order, footer;
+  // iterative, as sub-details may nest as deep as a file likes.
+  void PlaceSubDetail(TQRSubDetail* root) {
+    struct Frame {
+      TQRSubDetail* sd;
+      std::size_t next;  // the next nested one to place, by position
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](TQRSubDetail* sd) {
+      if (Placed(sd)) return;
+      structured_.insert(sd);
+      Place(sd->HeaderBand());
+      Place(sd);
+      stack.push_back({sd, nestedHead_[sd->arrangeIndex_]});
+    };
+    enter(root);
+    while (!stack.empty()) {
+      TQRSubDetail* sd = stack.back().sd;
+      const std::size_t next = stack.back().next;
+      if (next != kNone) {
+        stack.back().next = nestedNext_[next];
+        enter(static_cast<TQRSubDetail*>(old_[next]));
+        continue;
+      }
+      stack.pop_back();
+      Place(sd->FooterBand());
     }
-    Place(sd->FooterBand());
   }
 
   const std::vector<TQRCustomBand*>& old_;
-  const TQuickRep& report_;
-  std::unordered_set<const TQRCustomBand*> present_;
-  std::unordered_set<const TQRCustomBand*> placed_;
+  std::vector<char> placed_;
+  // The first child band of the old list whose parent band is the one at that position.
+  std::vector<std::size_t> firstChild_;
+  std::vector<TQRSubDetail*> subDetails_;
+  // Nested sub-details as lists by position, per master position (the last slot: no master).
+  std::vector<std::size_t> nestedHead_, nestedTail_, nestedNext_;
   std::vector<TQRCustomBand*> result_;
+  std::vector<std::size_t> marks_;
+  std::unordered_set<const TQRSubDetail*> structured_;
 };
+
+namespace {
+
+bool IsPageOrTitleBand(TQRBandType type) {
+  switch (type) {
+    case TQRBandType::rbPageHeader:
+    case TQRBandType::rbTitle:
+    case TQRBandType::rbColumnHeader:
+    case TQRBandType::rbPageFooter:
+    case TQRBandType::rbGroupHeader:
+    case TQRBandType::rbGroupFooter: return true;
+    default: return false;
+  }
+}
 
 }  // namespace
 
 void TQuickRep::ArrangeBands() {
-  bands_ = Arranger(bands_, *this).Run();
+  std::vector<TQRCustomBand*> current;
+  current.reserve(where_.size());
+  for (const OrderEntry& entry : order_) {
+    if (entry.band) current.push_back(entry.band);
+  }
+  BandArranger first(current, *this);
+  const std::vector<TQRCustomBand*> result = first.Run();
+  // Applying the rules twice does not always give the same order (a band may
+  // have been placed where a later rule looks for it); the quick changes are
+  // only right on an order the rules leave alone.
+  settled_ = BandArranger(result, *this).Run() == result;
+  structured_ = first.TakeStructured();
+
+  // The same nodes in the new order: no allocation, and where_ stays valid.
+  const std::vector<std::size_t>& marks = first.Marks();
+  std::size_t mark = 0;
+  for (std::size_t i = 0; i <= result.size(); ++i) {
+    while (mark < kMarks && marks[mark] == i) order_.splice(order_.end(), order_, marks_[mark++]);
+    if (i < result.size()) order_.splice(order_.end(), order_, where_.at(result[i]));
+  }
+  stale_ = true;
+}
+
+void TQuickRep::Rebuild() const {
+  bands_.clear();
+  bands_.reserve(where_.size());
+  for (const OrderEntry& entry : order_) {
+    if (!entry.band) continue;
+    entry.band->number_ = bands_.size();
+    bands_.push_back(entry.band);
+  }
+  firstChild_.assign(bands_.size(), nullptr);
+  unlistedFirstChild_.clear();
+  for (TQRCustomBand* band : bands_) {
+    if (band->BandType() != TQRBandType::rbChild) continue;
+    auto* child = band->AsChildBand();
+    if (!child || !child->ParentBand()) continue;
+    const std::ptrdiff_t parent = Listed(child->ParentBand());
+    if (parent < 0) {
+      unlistedFirstChild_.try_emplace(child->ParentBand(), child);
+    } else if (!firstChild_[static_cast<std::size_t>(parent)]) {
+      firstChild_[static_cast<std::size_t>(parent)] = child;
+    }
+  }
+  stale_ = false;
+}
+
+std::ptrdiff_t TQuickRep::Listed(const TQRCustomBand* band) const {
+  if (!band || band->number_ >= bands_.size() || bands_[band->number_] != band) return -1;
+  return static_cast<std::ptrdiff_t>(band->number_);
+}
+
+void TQuickRep::Insert(TQRCustomBand* band, OrderList::iterator before) {
+  where_[band] = order_.insert(before, OrderEntry{band});
+  stale_ = true;
+}
+
+void TQuickRep::MoveBefore(TQRCustomBand* band, OrderList::iterator before) {
+  order_.splice(before, order_, where_.at(band));
+  stale_ = true;
+}
+
+// A band that holds no links and that no band links to.
+bool TQuickRep::FreshBand(const TQRCustomBand& band) const {
+  if (band.childLinks_ || band.groupLinks_ || band.subDetailLinks_) return false;
+  if (const auto* child = band.AsChildBand()) {
+    return !child->ParentBand() && child->BandType() == TQRBandType::rbChild;
+  }
+  if (const auto* sd = band.AsSubDetail()) {
+    if (sd->MasterSubDetail() || sd->HeaderBand() || sd->FooterBand()) return false;
+    if (sd->BandType() != TQRBandType::rbSubDetail) return false;
+    // The report's own sub-details are placed in creation order: only the newest is known to go last.
+    return sd->Owner() != this || (ComponentCount() > 0 && Component(ComponentCount() - 1) == sd);
+  }
+  return true;
+}
+
+// Where the rules put a fresh band appended to a settled list.
+TQuickRep::OrderList::iterator TQuickRep::PlaceOfFresh(const TQRCustomBand& band) const {
+  const auto count = [&](TQRBandType type) { return typeCount_[static_cast<std::size_t>(type)]; };
+  switch (band.BandType()) {
+    case TQRBandType::rbPageHeader: return marks_[0];
+    case TQRBandType::rbTitle: return marks_[1];
+    case TQRBandType::rbColumnHeader: return marks_[2];
+    case TQRBandType::rbDetail:
+      return count(TQRBandType::rbDetail) == 0 ? marks_[4] : const_cast<OrderList&>(order_).end();
+    case TQRBandType::rbSummary:
+      return count(TQRBandType::rbSummary) == 0 ? marks_[6] : const_cast<OrderList&>(order_).end();
+    case TQRBandType::rbPageFooter: return marks_[7];
+    case TQRBandType::rbSubDetail:
+      if (const auto* sd = band.AsSubDetail(); sd && sd->Owner() == this) {
+        return sd->PrintBefore() ? marks_[3] : marks_[5];
+      }
+      break;
+    default: break;
+  }
+  return const_cast<OrderList&>(order_).end();
+}
+
+void TQuickRep::AddBand(TQRCustomBand* band) {
+  if (Present(band)) return;
+  const bool known = settled_ && FreshBand(*band);
+  Insert(band, known ? PlaceOfFresh(*band) : order_.end());
+  CountType(band->BandType(), 1);
+  bandNames_[band->Name()].push_back(band);
+  if (auto* sd = band->AsSubDetail(); sd && sd->Owner() == this) {
+    const bool newest = ComponentCount() > 0 && Component(ComponentCount() - 1) == sd;
+    newestSubDetail_ = newest ? sd : nullptr;
+    if (known) structured_.insert(sd);
+  }
+  if (!known) ArrangeBands();
+}
+
+void TQuickRep::RemoveBand(TQRCustomBand* band) {
+  const auto it = where_.find(band);
+  if (it != where_.end()) {
+    order_.erase(it->second);
+    where_.erase(it);
+    if (band == newestSubDetail_) newestSubDetail_ = nullptr;
+    CountType(band->BandType(), -1);
+    const auto named = bandNames_.find(band->Name());
+    if (named != bandNames_.end()) {
+      std::erase(named->second, band);
+      if (named->second.empty()) bandNames_.erase(named);
+    }
+    stale_ = true;
+  } else if (settled_) {
+    return;
+  }
+  ArrangeBands();
+}
+
+void TQuickRep::BandRenamed(TQRCustomBand& band, const std::string& oldName) {
+  if (!Present(&band)) return;
+  const auto named = bandNames_.find(oldName);
+  if (named != bandNames_.end()) {
+    std::erase(named->second, &band);
+    if (named->second.empty()) bandNames_.erase(named);
+  }
+  bandNames_[band.Name()].push_back(&band);
+}
+
+TQRCustomBand* TQuickRep::BandNamed(std::string_view name) const {
+  const auto named = bandNames_.find(name);
+  if (named == bandNames_.end() || named->second.empty()) return nullptr;
+  if (named->second.size() == 1) return named->second.front();
+  Refresh();
+  return *std::min_element(named->second.begin(), named->second.end(),
+                           [](const TQRCustomBand* a, const TQRCustomBand* b) { return a->number_ < b->number_; });
+}
+
+std::ptrdiff_t TQuickRep::BandNumber(const TQRCustomBand* band) const {
+  Refresh();
+  return Listed(band);
+}
+
+TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
+  Refresh();
+  const std::ptrdiff_t number = Listed(band);
+  if (number >= 0) return firstChild_[static_cast<std::size_t>(number)];
+  const auto it = unlistedFirstChild_.find(band);
+  return it == unlistedFirstChild_.end() ? nullptr : it->second;
+}
+
+void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
+  CountType(old, -1);
+  CountType(band.BandType(), 1);
+  ArrangeBands();
+}
+
+// A child band that was a leftover at the very end, linked for the first
+// time: it follows a parent that had no child band, or stays where it is.
+void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old) {
+  stale_ = true;  // the first child bands are rebuilt with the list
+  TQRCustomBand* parent = child.ParentBand();
+  const bool self = parent == &child;
+  const bool last = Present(&child) && std::next(where_.at(&child)) == order_.end();
+  if (!settled_ || old || !last || child.BandType() != TQRBandType::rbChild ||
+      child.childLinks_ != (self ? 1 : 0) || child.groupLinks_) {
+    ArrangeBands();
+    return;
+  }
+  if (!parent || self || !Present(parent)) return;
+  if (parent->childLinks_ != 1) {
+    ArrangeBands();
+    return;
+  }
+  MoveBefore(&child, std::next(where_.at(parent)));
+}
+
+void TQuickRep::MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster) {
+  if (settled_ && subDetail.MasterSubDetail() == oldMaster) return;
+  if (settled_ && !oldMaster && TryNest(subDetail)) return;
+  ArrangeBands();
+}
+
+bool TQuickRep::OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const {
+  return band && Present(band) && band->groupLinks_ == 1 && band->childLinks_ == 0 && band->BandType() == type &&
+         !band->AsSubDetail();
+}
+
+// A report-level sub-detail, the newest, given a master sub-detail: its
+// header, itself and its footer move to the end of the master's nested
+// ones, right before the master's footer or right after a bare master.
+bool TQuickRep::TryNest(TQRSubDetail& sd) {
+  TQRSubDetail* master = sd.MasterSubDetail();
+  if (!master || &sd != newestSubDetail_ || !structured_.count(&sd) || !structured_.count(master)) return false;
+  if (sd.childLinks_ || sd.subDetailLinks_ || sd.groupLinks_) return false;
+  const auto self = where_.at(&sd);
+  auto first = self, last = std::next(self);
+  if (TQRCustomBand* header = sd.HeaderBand()) {
+    if (!OwnGroupBand(header, TQRBandType::rbGroupHeader) || std::next(where_.at(header)) != self) return false;
+    first = where_.at(header);
+  }
+  if (TQRCustomBand* footer = sd.FooterBand()) {
+    if (!OwnGroupBand(footer, TQRBandType::rbGroupFooter) || where_.at(footer) != last) return false;
+    ++last;
+  }
+  OrderList::iterator to;
+  if (TQRCustomBand* footer = master->FooterBand()) {
+    if (!Present(footer) || footer->groupLinks_ != 1 || footer->BandType() != TQRBandType::rbGroupFooter ||
+        footer->AsSubDetail()) {
+      return false;
+    }
+    to = where_.at(footer);
+  } else {
+    if (master->childLinks_ || master->subDetailLinks_ != 1) return false;
+    to = std::next(where_.at(master));
+  }
+  if (to != first) order_.splice(to, order_, first, last);  // a bare master may already stand right before
+  stale_ = true;
+  return true;
+}
+
+// A sub-detail placed by its own rule taking a plain band that nothing links to: the
+// band leaves its step for the place right before the sub-detail (header) or
+// right after it (footer, when the sub-detail has no child or nested bands).
+bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand& band, bool header) {
+  if (!settled_ || !Present(&sd) || !Present(&band) || &band == &sd) return false;
+  if (!structured_.count(&sd) || sd.groupLinks_) return false;
+  if (sd.BandType() != TQRBandType::rbSubDetail && sd.BandType() != TQRBandType::rbGroupHeader &&
+      sd.BandType() != TQRBandType::rbGroupFooter) {
+    return false;
+  }
+  if (header ? sd.HeaderBand() != nullptr : (sd.FooterBand() || sd.childLinks_ || sd.subDetailLinks_)) return false;
+  if (band.AsSubDetail() || band.AsChildBand()) return false;
+  if (band.groupLinks_ || band.childLinks_ || !IsPageOrTitleBand(band.BandType())) return false;
+  const TQRBandType type = header ? TQRBandType::rbGroupHeader : TQRBandType::rbGroupFooter;
+  CountType(band.BandType(), -1);
+  CountType(type, 1);
+  band.bandType_ = type;
+  MoveBefore(&band, header ? where_.at(&sd) : std::next(where_.at(&sd)));
+  return true;
 }
 
 }  // namespace virelo::engine

@@ -44,10 +44,17 @@ void TQRCustomBand::SetParent(TControl* parent) {
   if (TQuickRep* report = ParentReport()) report->AddBand(this);
 }
 
+void TQRCustomBand::SetName(const std::string& name) {
+  const std::string old = Name();
+  TQRPrintable::SetName(name);
+  if (TQuickRep* report = ParentReport(); report && old != name) report->BandRenamed(*this, old);
+}
+
 void TQRCustomBand::SetBandType(TQRBandType type) {
   if (type == bandType_) return;
+  const TQRBandType old = bandType_;
   bandType_ = type;
-  BandsChanged();
+  if (TQuickRep* report = ParentReport()) report->TypeChanged(*this, old);
 }
 
 void TQRCustomBand::BandsChanged() {
@@ -56,29 +63,49 @@ void TQRCustomBand::BandsChanged() {
 
 void TQRChildBand::SetParentBand(TQRCustomBand* band) {
   if (band == parentBand_) return;
+  const TQRCustomBand* old = parentBand_;
+  if (parentBand_) --parentBand_->childLinks_;
   parentBand_ = band;
-  BandsChanged();
+  if (band) ++band->childLinks_;
+  if (TQuickRep* report = ParentReport()) report->ParentBandChanged(*this, old);
 }
 
 void TQRSubDetail::SetMaster(TComponent* master) {
   if (master == master_) return;
+  const TQRSubDetail* old = MasterSubDetail();
+  if (auto* band = dynamic_cast<TQRCustomBand*>(master_)) --band->subDetailLinks_;
   master_ = master;
+  if (auto* band = dynamic_cast<TQRCustomBand*>(master_)) ++band->subDetailLinks_;
+  if (TQuickRep* report = ParentReport()) report->MasterChanged(*this, old);
+}
+
+void TQRSubDetail::SetPrintBefore(bool before) {
+  if (before == printBefore_) return;
+  printBefore_ = before;
+  // Not a change the order follows at once; the next one takes it in.
+  if (TQuickRep* report = ParentReport()) report->Unsettle();
+}
+
+void TQRSubDetail::SetGroupBand(TQRCustomBand*& slot, TQRCustomBand* band, bool header) {
+  if (band == slot) return;
+  TQuickRep* report = ParentReport();
+  if (report && band && !slot && report->TryGroupBand(*this, *band, header)) {
+    slot = band;
+    ++band->groupLinks_;
+    return;
+  }
+  if (slot) --slot->groupLinks_;
+  slot = band;
+  if (band) {
+    ++band->groupLinks_;
+    band->SetBandType(header ? TQRBandType::rbGroupHeader : TQRBandType::rbGroupFooter);
+  }
   BandsChanged();
 }
 
-void TQRSubDetail::SetHeaderBand(TQRCustomBand* band) {
-  if (band == headerBand_) return;
-  headerBand_ = band;
-  if (band) band->SetBandType(TQRBandType::rbGroupHeader);
-  BandsChanged();
-}
+void TQRSubDetail::SetHeaderBand(TQRCustomBand* band) { SetGroupBand(headerBand_, band, true); }
 
-void TQRSubDetail::SetFooterBand(TQRCustomBand* band) {
-  if (band == footerBand_) return;
-  footerBand_ = band;
-  if (band) band->SetBandType(TQRBandType::rbGroupFooter);
-  BandsChanged();
-}
+void TQRSubDetail::SetFooterBand(TQRCustomBand* band) { SetGroupBand(footerBand_, band, false); }
 
 TQRSubDetail* TQRSubDetail::MasterSubDetail() const {
   auto* master = dynamic_cast<TQRSubDetail*>(master_);

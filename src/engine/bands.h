@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/printable.h"
 
@@ -22,6 +23,9 @@ enum class TQRBandType {
 
 std::string_view BandTypeName(TQRBandType type);
 
+class TQRChildBand;
+class TQRSubDetail;
+
 class TQRCustomBand : public TQRPrintable {
  public:
   explicit TQRCustomBand(TQRBandType type);
@@ -30,9 +34,17 @@ class TQRCustomBand : public TQRPrintable {
   TQRBandType BandType() const { return bandType_; }
   void SetBandType(TQRBandType type);
 
+  // The band as a child band or sub-detail, if it is one; cheaper than a
+  // cast, for the order rules that ask it of every band.
+  virtual TQRChildBand* AsChildBand() { return nullptr; }
+  virtual TQRSubDetail* AsSubDetail() { return nullptr; }
+  const TQRChildBand* AsChildBand() const { return const_cast<TQRCustomBand*>(this)->AsChildBand(); }
+  const TQRSubDetail* AsSubDetail() const { return const_cast<TQRCustomBand*>(this)->AsSubDetail(); }
+
   // Joining or leaving a report puts the band into or out of its band list.
   void SetParent(TControl* parent) override;
   TQuickRep* ParentReport() const;
+  void SetName(const std::string& name) override;
 
   bool AlignToBottom = false;
   bool ForceNewColumn = false;
@@ -42,7 +54,21 @@ class TQRCustomBand : public TQRPrintable {
   void BandsChanged();  // the report re-establishes its band order
 
  private:
+  friend class TQuickRep;
+  friend class BandArranger;
+  friend class TQRChildBand;
+  friend class TQRSubDetail;
+
   TQRBandType bandType_;
+  // Links other bands hold to this one, counted so the report can tell a
+  // change with a known outcome from one that needs the whole order again.
+  int childLinks_ = 0;       // child bands naming this one as their parent band
+  int groupLinks_ = 0;       // sub-details holding this one as header or footer band
+  int subDetailLinks_ = 0;   // sub-details naming this one as master
+  // Scratch for the report that lists the band: its position in a list being
+  // arranged, and its band number; each use checks it against its own list.
+  std::size_t arrangeIndex_ = 0;
+  mutable std::size_t number_ = 0;
 };
 
 class TQRBand : public TQRCustomBand {
@@ -53,6 +79,8 @@ class TQRBand : public TQRCustomBand {
 class TQRChildBand : public TQRCustomBand {
  public:
   TQRChildBand() : TQRCustomBand(TQRBandType::rbChild) {}
+  TQRChildBand* AsChildBand() override { return this; }
+  using TQRCustomBand::AsChildBand;
   TQRCustomBand* ParentBand() const { return parentBand_; }
   void SetParentBand(TQRCustomBand* band);
 
@@ -65,6 +93,8 @@ class TQRSubDetail : public TQRCustomBand {
   using NeedDataEvent = std::function<void(TComponent& sender, bool& moreData)>;
 
   TQRSubDetail() : TQRCustomBand(TQRBandType::rbSubDetail) {}
+  TQRSubDetail* AsSubDetail() override { return this; }
+  using TQRCustomBand::AsSubDetail;
 
   // The report, a band or none.
   TComponent* Master() const { return master_; }
@@ -79,10 +109,15 @@ class TQRSubDetail : public TQRCustomBand {
   // under the report (master is the report, a plain band, none or itself).
   TQRSubDetail* MasterSubDetail() const;
 
-  bool PrintBefore = false;
+  // Takes effect at the next change of the band order, as it always has.
+  bool PrintBefore() const { return printBefore_; }
+  void SetPrintBefore(bool before);
   NeedDataEvent OnNeedData;
 
  private:
+  void SetGroupBand(TQRCustomBand*& slot, TQRCustomBand* band, bool header);
+
+  bool printBefore_ = false;
   TComponent* master_ = nullptr;
   TQRCustomBand* headerBand_ = nullptr;
   TQRCustomBand* footerBand_ = nullptr;

@@ -5,8 +5,25 @@
 namespace virelo::engine {
 
 TComponent::~TComponent() {
+  ownedNames_.clear();
   // Last created goes first, so nothing outlives what it was built on.
   while (!components_.empty()) components_.pop_back();
+}
+
+void TComponent::SetName(const std::string& name) {
+  if (owner_ && name != name_) {
+    auto& names = owner_->ownedNames_;
+    if (!name_.empty()) {
+      const auto it = names.find(name_);
+      if (it != names.end() && --it->second == 0) names.erase(it);
+    }
+    if (!name.empty()) ++names[name];
+  }
+  name_ = name;
+}
+
+bool TComponent::OwnsName(std::string_view name) const {
+  return !name.empty() && ownedNames_.find(name) != ownedNames_.end();
 }
 
 TControl::~TControl() {

@@ -5,14 +5,23 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "platform/graphics.h"
 
 namespace virelo::engine {
+
+// Lets maps keyed by std::string be searched with a string_view.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 
 class TComponent {
  public:
@@ -22,11 +31,17 @@ class TComponent {
   virtual ~TComponent();
 
   const std::string& Name() const { return name_; }
-  virtual void SetName(const std::string& name) { name_ = name; }
+  // Overrides call this one: it keeps the owner's name index.
+  virtual void SetName(const std::string& name);
 
   TComponent* Owner() const { return owner_; }
+  // Position in the owner's component list.
+  std::size_t OwnedIndex() const { return ownedIndex_; }
   std::size_t ComponentCount() const { return components_.size(); }
   TComponent* Component(std::size_t i) const { return components_[i].get(); }
+  // Whether a component this one owns bears the name; empty names never count.
+  // Indexed, so a definition with many fields is read in linear time.
+  bool OwnsName(std::string_view name) const;
 
   // Creates a component owned by this one, appended to its component list.
   template <class T, class... Args>
@@ -34,6 +49,7 @@ class TComponent {
     auto owned = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = owned.get();
     raw->owner_ = this;
+    raw->ownedIndex_ = components_.size();
     components_.push_back(std::move(owned));
     return raw;
   }
@@ -41,7 +57,10 @@ class TComponent {
  private:
   std::string name_;
   TComponent* owner_ = nullptr;
+  std::size_t ownedIndex_ = 0;
   std::vector<std::unique_ptr<TComponent>> components_;
+  // Owned components by non-empty name: how many bear each.
+  std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> ownedNames_;
 };
 
 class TControl : public TComponent {

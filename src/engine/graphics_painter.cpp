@@ -33,7 +33,8 @@ render::Symbology SymbologyOf(TBarType type) {
 }
 
 double AutoWidthPt(const TBarCode& barcode, const render::Barcode& symbol) {
-  return symbol.characters * barcode.CharWidth * kPointsPerPixel;
+  // In floating point: a huge AUTOANCHO must not overflow.
+  return static_cast<double>(symbol.characters) * barcode.CharWidth * kPointsPerPixel;
 }
 
 double ModulePt(double boxWidth, const render::Barcode& symbol) {

@@ -26,32 +26,16 @@ void TQRPage::SetColumns(int columns) {
   if (columns >= 1) columns_ = columns;
 }
 
-TQuickRep::TQuickRep() = default;
+TQuickRep::TQuickRep() {
+  for (auto& mark : marks_) mark = order_.insert(order_.end(), OrderEntry{nullptr});
+}
 
 TQuickRep::~TQuickRep() {
   // The bands go with the components this report owns; none of them may
   // reach back into a report that is being taken apart.
   bands_.clear();
-}
-
-void TQuickRep::AddBand(TQRCustomBand* band) {
-  bands_.push_back(band);
-  ArrangeBands();
-}
-
-TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
-  for (TQRCustomBand* candidate : bands_) {
-    // Asked for every band laid out: the type test spares the cast for the others.
-    if (candidate->BandType() != TQRBandType::rbChild) continue;
-    auto* child = dynamic_cast<TQRChildBand*>(candidate);
-    if (child && child->ParentBand() == band) return child;
-  }
-  return nullptr;
-}
-
-void TQuickRep::RemoveBand(TQRCustomBand* band) {
-  std::erase(bands_, band);
-  ArrangeBands();
+  where_.clear();
+  bandNames_.clear();
 }
 
 }  // namespace virelo::engine

@@ -4,7 +4,11 @@
 
 #include <array>
 #include <functional>
+#include <list>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/component.h"
@@ -95,9 +99,14 @@ class TQuickRep : public TControl {
   NeedDataEvent OnNeedData;
 
   // The band list, in layout order; a band number is a position in it.
-  std::size_t BandCount() const { return bands_.size(); }
-  TQRCustomBand* Band(std::size_t i) const { return bands_[i]; }
-  const std::vector<TQRCustomBand*>& Bands() const { return bands_; }
+  std::size_t BandCount() const { Refresh(); return bands_.size(); }
+  TQRCustomBand* Band(std::size_t i) const { Refresh(); return bands_[i]; }
+  const std::vector<TQRCustomBand*>& Bands() const { Refresh(); return bands_; }
+  // The first band of the list bearing the name, or null; without rebuilding
+  // the list while names are unique, so a definition can name bands cheaply.
+  TQRCustomBand* BandNamed(std::string_view name) const;
+  // The band's number, or -1 when it is not in this report's list.
+  std::ptrdiff_t BandNumber(const TQRCustomBand* band) const;
 
   // Kept by the bands themselves: joining, leaving, and every change of a
   // band's type or links re-establishes the layout order.
@@ -113,8 +122,69 @@ class TQuickRep : public TControl {
   void SetPassRunning(bool running) { passRunning_ = running; }
 
  private:
+  friend class TQRCustomBand;
+  friend class TQRChildBand;
+  friend class TQRSubDetail;
+
+  // The order rules are re-applied to the current order after every change,
+  // and a band's place depends on that history, so the rules cannot simply
+  // run once at the end. What keeps reading linear: once the order is one the
+  // rules leave as it is ("settled"), the changes a definition makes (a new
+  // band, a child band's master, a sub-detail's header, footer or master
+  // sub-detail) have a known outcome, a move of a band or two, done in a list
+  // with markers between the rules' steps. Anything else runs the rules over
+  // the whole list, in linear time.
+  struct OrderEntry {
+    TQRCustomBand* band;  // null for a step marker
+  };
+  using OrderList = std::list<OrderEntry>;
+  // Markers after: page headers, titles, column headers, sub-details printed
+  // before the detail, the detail, the other sub-details, the summary, page footers.
+  static constexpr std::size_t kMarks = 8;
+
+  void Refresh() const {
+    if (stale_) Rebuild();
+  }
+  void Rebuild() const;
+  // The band's number while bands_ is current, or -1.
+  std::ptrdiff_t Listed(const TQRCustomBand* band) const;
+  bool Present(const TQRCustomBand* band) const { return where_.count(band) != 0; }
+  void Insert(TQRCustomBand* band, OrderList::iterator before);
+  void MoveBefore(TQRCustomBand* band, OrderList::iterator before);
+  bool FreshBand(const TQRCustomBand& band) const;
+  OrderList::iterator PlaceOfFresh(const TQRCustomBand& band) const;
+  void CountType(TQRBandType type, int delta) { typeCount_[static_cast<std::size_t>(type)] += delta; }
+
+  // Called by the bands after the change is made.
+  void TypeChanged(TQRCustomBand& band, TQRBandType old);
+  void ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old);
+  void MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster);
+  bool TryNest(TQRSubDetail& subDetail);
+  // A sub-detail's header or footer band as the rules place it around it.
+  bool OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const;
+  // Gives a sub-detail its first header or footer band when the outcome is
+  // known; false when the caller must take the general way.
+  bool TryGroupBand(TQRSubDetail& subDetail, TQRCustomBand& band, bool header);
+  void BandRenamed(TQRCustomBand& band, const std::string& oldName);
+  void Unsettle() { settled_ = false; }
+
   bool passRunning_ = false;
-  std::vector<TQRCustomBand*> bands_;
+  OrderList order_;
+  std::unordered_map<const TQRCustomBand*, OrderList::iterator> where_;
+  std::array<OrderList::iterator, kMarks> marks_{};
+  bool settled_ = true;
+  std::array<int, static_cast<std::size_t>(TQRBandType::rbChild) + 1> typeCount_{};  // listed bands by type
+  // Sub-details the rules place with their header, nested ones and footer.
+  std::unordered_set<const TQRSubDetail*> structured_;
+  // The report's own sub-detail last in creation order among the listed ones, if known.
+  const TQRSubDetail* newestSubDetail_ = nullptr;
+  std::unordered_map<std::string, std::vector<TQRCustomBand*>, NameHash, std::equal_to<>> bandNames_;
+  // Rebuilt from order_ when read after a change.
+  mutable bool stale_ = false;
+  mutable std::vector<TQRCustomBand*> bands_;
+  // The first child band of each listed band, by number, and of bands not listed.
+  mutable std::vector<TQRChildBand*> firstChild_;
+  mutable std::unordered_map<const TQRCustomBand*, TQRChildBand*> unlistedFirstChild_;
   TQRUnit units_ = TQRUnit::MM;
   TQRPage page_{units_};
   std::string reportTitle_;

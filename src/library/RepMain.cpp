@@ -88,7 +88,7 @@ VIRELO_API void VIRELO_CALL SetFont(const char* name, int32_t size, int32_t colo
     if (!ReporteActivo || !name) return;
     platform::TFont& font = ReporteActivo->FontForChange();
     if (*name) font.Name = name;
-    font.Size = size;
+    font.Size = definition::FuenteEnRango(size, font.Size);
     font.Color = color;
   });
 }
@@ -96,6 +96,10 @@ VIRELO_API void VIRELO_CALL SetFont(const char* name, int32_t size, int32_t colo
 VIRELO_API void VIRELO_CALL SetPage(double width, double length) {
   library::Guarded([&] {
     if (!ReporteActivo) return;
+    auto& page = ReporteActivo->Page();
+    // Only a custom paper takes the values; one out of range leaves it as it was.
+    if (page.PaperSize() != engine::TQRPaperSize::Custom) return;
+    if (!definition::PapelEnRango(width, length, ReporteActivo->Units())) return;
     ReporteActivo->Page().SetWidth(width);
     ReporteActivo->Page().SetLength(length);
   });

@@ -449,6 +449,9 @@ std::vector<TextRun> TextEngine::Wrap(const TextRun& whole, double width) {
       pen += advance[i];
     }
   }
+  // Where the word at each byte ends, so a long word is scanned once, not once per line.
+  std::vector<std::size_t> wordEnd(utf8.size() + 1, utf8.size());
+  for (std::size_t i = utf8.size(); i-- > 0;) wordEnd[i] = utf8[i] == ' ' ? i : wordEnd[i + 1];
   const auto approx = [&](std::size_t a, std::size_t b) { return before[b] - before[a]; };
   const auto fits = [&](double w) { return w <= width + 1e-9; };
   const auto skipSpaces = [&](std::size_t i) {
@@ -464,8 +467,7 @@ std::vector<TextRun> TextEngine::Wrap(const TextRun& whole, double width) {
     for (std::size_t i = start;;) {
       const std::size_t word = skipSpaces(i);
       if (word == utf8.size()) break;
-      std::size_t end = word;
-      while (end < utf8.size() && utf8[end] != ' ') ++end;
+      const std::size_t end = wordEnd[word];
       if (!fits(approx(start, end))) break;
       ends.push_back(end);
       i = end;

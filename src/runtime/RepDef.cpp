@@ -49,10 +49,8 @@ TQRPrintable* TQRep::Item(std::int32_t band, std::int32_t item) const {
 }
 
 std::int32_t TQRep::IndiceBanda(std::string_view name) const {
-  for (std::size_t i = 0; i < BandCount(); ++i) {
-    if (Band(i)->Name() == name) return static_cast<std::int32_t>(i);
-  }
-  return -1;
+  const TQRCustomBand* band = BandNamed(name);
+  return band ? static_cast<std::int32_t>(BandNumber(band)) : -1;
 }
 
 std::int32_t TQRep::NumeroItems(std::int32_t band) const {

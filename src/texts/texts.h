@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,6 +34,28 @@ inline std::string BandNameInUse(std::string_view name) {
 }
 inline std::string FieldNameInUse(std::string_view name) {
   return detail::Cat({"ERROR: El nombre del campo ", name, " esta en uso!"});
+}
+
+//----- sizes out of range (the limits are in engine/limits.h)
+inline std::string Number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+inline std::string PaperOutOfRange(double width, double length, double maxMm) {
+  return "ERROR: Tamano de papel fuera de rango: " + Number(width) + " x " + Number(length) +
+         " (cada lado mayor que 0 y hasta " + Number(maxMm) + " mm)";
+}
+inline std::string SizeOutOfRange(std::string_view what, double value, double maxMm) {
+  return detail::Cat({"ERROR: ", what, " fuera de rango: ", Number(value), " (de 0 a ", Number(maxMm), " mm)"});
+}
+inline std::string FontSizeOutOfRange(std::int32_t size, std::int32_t max) {
+  return "ERROR: Tamano de fuente fuera de rango: " + std::to_string(size) + " (hasta " + std::to_string(max) +
+         " puntos)";
+}
+inline std::string WidthOutOfRange(std::string_view what, std::int32_t width, std::int32_t max) {
+  return detail::Cat(
+      {"ERROR: ", what, " fuera de rango: ", std::to_string(width), " (de 0 a ", std::to_string(max), " pixeles)"});
 }
 
 //----- the data store

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,50 @@ INSTANTIATE_TEST_SUITE_P(Output, Paper,
                          ::testing::Values(PaperCase{"A4", 595.276, 841.890}, PaperCase{"CARTA", 612, 792},
                                            PaperCase{"100 150", 100 * kPtPerMm, 150 * kPtPerMm}),
                          [](const auto& info) { return info.index == 2 ? std::string("custom") : info.param.clause; });
+
+// Sizes a host gives are checked as they come in: the paper stays as it was
+// and the message names the paper; nothing non-finite reaches the PDF.
+TEST(Output, HostSizesOutOfRangeKeepThePaperAndTheFont) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double width, length;
+    const char* message;  // how it starts; empty: none
+    double expectWidthMm, expectLengthMm;
+  } cases[] = {
+      {std::nan(""), std::nan(""), "ERROR: Tamano de papel fuera de rango: nan x nan", 100, 150},
+      {inf, 200, "ERROR: Tamano de papel fuera de rango: inf x 200", 100, 150},
+      {1e308, 1e308, "ERROR: Tamano de papel fuera de rango: 1e+308", 100, 150},
+      {0, 0, "ERROR: Tamano de papel fuera de rango: 0 x 0", 100, 150},
+      {-1, -1, "ERROR: Tamano de papel fuera de rango: -1 x -1", 100, 150},
+      {120, 1e9, "ERROR: Tamano de papel", 100, 150},  // the width alone is not taken either
+      {120, 180, "", 120, 180},
+  };
+  const std::string definition = WriteFile("paper.rep",
+                                           "MEDIDA MILIMETROS\nPAPEL 100 150\nMARGEN 10 10 10 10\n"
+                                           "BANDA FILA DETALLE ALTO 5\n  CAMPO N ANCHO 40 ALTO 5\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.length));
+    InitReport(definition.c_str(), nullptr);
+    Messages messages;
+    SetPage(c.width, c.length);
+    SetFont("ARIAL", 4444405, 0);  // refused: the size stays, the name and colour are taken
+    StoreRows("FILA", 3);
+    const fs::path path = TestDir() / "paper.pdf";
+    ASSERT_EQ(VireloExportPdf(path.c_str()), 1);
+    const Pdf pdf = ReadPdf(path);
+    ASSERT_EQ(pdf.pages.size(), 1u);
+    EXPECT_NEAR(pdf.pages[0].width, c.expectWidthMm * kPtPerMm, 0.01);
+    EXPECT_NEAR(pdf.pages[0].height, c.expectLengthMm * kPtPerMm, 0.01);
+    EXPECT_NE(pdf.pages[0].Find("row3"), nullptr);
+    std::vector<std::string> expected;
+    if (*c.message) expected.push_back(c.message);
+    expected.push_back("ERROR: Tamano de fuente fuera de rango: 4444405 (hasta 1000 puntos)");
+    ASSERT_EQ(messages.All().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(messages.All()[i].rfind(expected[i], 0), 0u) << messages.All()[i];
+    }
+  }
+}
 
 TEST(Output, PdfTitleIsTheReportTitle) {
   const struct {

@@ -1,0 +1,131 @@
+// Reading definitions with many bands or many fields, and exporting a report
+// whose title holds one very long value. Each cost should grow linearly:
+//
+//   build/bench/virelo_reading_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// The complexity lines (BigO, RMS) say how well a straight line fits.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "definition/RepParser.h"
+#include "platform/messages.h"
+#include "runtime/RepDef.h"
+#include "virelo/virelo.h"
+#include "virelo/virelo_ext.h"
+
+namespace {
+
+long g_messages = 0;
+void CountMessage(const char*, void*) { ++g_messages; }
+
+// Bands of every kind a definition uses, eight to a group: a title with a
+// child band, a detail, a group header and footer taken by a sub-detail, a
+// nested sub-detail, a page footer and a summary. Each band holds one field.
+std::string ManyBands(int bands) {
+  std::string text = "TITULO bench\nMEDIDA MILIMETROS\n";
+  const char* kinds[] = {"TITULO", "HIJA", "DETALLE", "ENCGRUPO", "PIEGRUPO", "SUBDETALLE", "SUBDETALLE", "PIEPAGINA"};
+  for (int i = 0; i < bands; ++i) {
+    const int k = i % 8;
+    const std::string name = "B" + std::to_string(i);
+    text += "BANDA " + name + " " + kinds[k];
+    if (k == 1) text += " MASTER B" + std::to_string(i - 1);
+    if (k == 5) text += " ENCABEZADO B" + std::to_string(i - 2) + " PIE B" + std::to_string(i - 1);
+    if (k == 6) text += " MASTER B" + std::to_string(i - 1);
+    text += " ALTO 5\n  CAMPO F" + std::to_string(i) + " VALOR x ANCHO 20\n";
+  }
+  return text;
+}
+
+// One band holding every field.
+std::string ManyFields(int fields) {
+  std::string text = "BANDA DET DETALLE ALTO 5\n";
+  for (int i = 0; i < fields; ++i) {
+    text += "  CAMPO F" + std::to_string(i) + " VALOR v" + std::to_string(i) + " ANCHO 20 MARGEN " +
+            std::to_string(i % 150) + " 0\n";
+  }
+  return text;
+}
+
+void Read(benchmark::State& state, const std::string& text, std::size_t expectBands, std::size_t expectComponents) {
+  virelo::platform::SetMessageSink(CountMessage, nullptr);
+  for (auto _ : state) {
+    auto report = std::make_unique<virelo::runtime::TQRep>();
+    virelo::definition::LectorDefinicion r(text);
+    virelo::definition::CargueDefinicion(*report, r);
+    state.PauseTiming();
+    if (report->BandCount() != expectBands || report->ComponentCount() != expectComponents || g_messages) {
+      state.SkipWithError("the definition did not read as written");
+    }
+    report.reset();  // taking it apart is not reading
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ReadBands(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0));
+  Read(state, ManyBands(bands), static_cast<std::size_t>(bands), static_cast<std::size_t>(bands) * 2);
+}
+BENCHMARK(BM_ReadBands)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_ReadFieldsOfOneBand(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  Read(state, ManyFields(fields), 1, static_cast<std::size_t>(fields) + 1);
+}
+BENCHMARK(BM_ReadFieldsOfOneBand)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A title field given one long word and a summary field as long a text of
+// short words, both wrapped, exported to PDF with one detail record.
+void BM_ExportLongValue(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string definition = (dir / ("virelo-long-" + std::to_string(::getpid()) + ".rep")).string();
+  const std::string pdf = (dir / ("virelo-long-" + std::to_string(::getpid()) + ".pdf")).string();
+  std::ofstream(definition, std::ios::binary)
+      << "BANDA T TITULO ALTO 30 CAMPO V ANCHO 150 ALTO 25\n"
+         "BANDA D DETALLE CAMPO X\n"
+         "BANDA R RESUMEN ALTO 30 CAMPO V2 ANCHO 150 ALTO 25 EXPANDE VERTICAL\n";
+  const auto length = static_cast<std::size_t>(state.range(0));
+  const std::string word(length, 'x');
+  std::string words;
+  while (words.size() < length) words += "palabra " + std::to_string(words.size() % 997) + " ";
+  words.resize(length);
+
+  VireloSetMessageSink(CountMessage, nullptr);
+  InitReport(definition.c_str(), "bench");
+  std::filesystem::remove(definition);
+  const int32_t title = FindBand("T"), detail = FindBand("D"), summary = FindBand("R");
+  for (auto _ : state) {
+    NewRep();  // one detail record per export
+    AgrItem(title, 0, word.c_str());
+    AgrItem(detail, 0, "x");
+    AgrItem(summary, 0, words.c_str());
+    if (VireloExportPdf(pdf.c_str()) < 1 || g_messages) state.SkipWithError("the export failed");
+  }
+  InitReport(nullptr, nullptr);
+  std::filesystem::remove(pdf);
+  state.SetComplexityN(state.range(0));
+  state.SetBytesProcessed(state.iterations() * state.range(0) * 2);
+}
+BENCHMARK(BM_ExportLongValue)
+    ->Arg(20'000)
+    ->Arg(200'000)
+    ->Arg(2'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
