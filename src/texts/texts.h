@@ -28,6 +28,9 @@ inline constexpr std::string_view kPreviewOpen =
     "ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.";
 inline constexpr std::string_view kNoDisplay =
     "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
+inline std::string CalledWhileShowingMessage(std::string_view function) {
+  return detail::Cat({"ERROR: ", function, " no se puede llamar mientras se muestra un mensaje."});
+}
 inline std::string BandNameInUse(std::string_view name) {
   return detail::Cat({"ERROR: El nombre de la banda ", name, " esta en uso!"});
 }
