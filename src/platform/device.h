@@ -12,9 +12,10 @@ namespace virelo::platform {
 inline constexpr std::chrono::milliseconds kDeviceWait{3000};
 
 // Opens an existing device or file for reading and writing (never creating
-// or truncating it), writes the bytes and closes it. 1 when every byte was
-// taken within kDeviceWait; -1 when it could not be opened, the write
-// failed, or the time ran out with bytes left (a partial write is a failure).
+// or truncating it), writes the bytes and closes it. -1 when it could not be
+// opened, the write failed, or the time ran out with bytes left (a partial
+// write is a failure); otherwise 1 (on Windows the close call's result, as
+// hosts there have always read it).
 std::int32_t WriteToDevice(const char* name, const void* data, std::size_t count);
 
 }  // namespace virelo::platform
