@@ -34,7 +34,9 @@ VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void *c
  * assembled, one generation pass) and writes a PDF file: one page per report
  * page, page size of the report's paper, title = the report's title. Needs no
  * printer and no display. Returns the number of pages; -1 on failure (with a
- * message) or when no report is active (without one).
+ * message) or when no report is active (without one). A file is replaced only
+ * when complete; a symbolic link is followed and stays; a device or FIFO is
+ * written in place; any other kind of node is refused.
  */
 VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char *path);
 

@@ -71,11 +71,15 @@ inline std::string NotAFloat(std::string_view text) {
 }
 
 //----- output
-inline constexpr std::string_view kNoRoomToPrint = "The page margins leave no room to print";
-inline constexpr std::string_view kNoPdfFileName = "No file name for the PDF";
+inline constexpr std::string_view kNoRoomToPrint = "ERROR: The page margins leave no room to print";
+inline constexpr std::string_view kNoPdfFileName = "ERROR: No file name for the PDF";
+inline constexpr std::string_view kNoPngFileName = "ERROR: No file name for the PNG pages";
 inline std::string CannotWrite(std::string_view target, std::string_view reason) {
   return detail::Cat({"Cannot write ", target, ": ", reason});
 }
+// What a file name given for output names when it is neither a file nor a
+// device or FIFO that takes the bytes in place.
+inline constexpr std::string_view kNotAFile = "not a file, a device or a FIFO";
 inline std::string PrintJobFor(std::string_view printer) { return detail::Cat({"the print job for ", printer}); }
 inline std::string CannotPrint(std::string_view printer, std::string_view reason) {
   return detail::Cat({"ERROR: No se pudo imprimir en ", printer, ": ", reason});
@@ -84,9 +88,9 @@ inline constexpr std::string_view kPrintServerUnreachable = "the print server ca
 inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
 inline constexpr std::string_view kDefaultJobName = "Virelo";
 inline std::string PngPatternWithoutPage(std::string_view pattern) {
-  return detail::Cat({"the file name ", pattern, " needs exactly one %d for the page number"});
+  return detail::Cat({"ERROR: The file name \"", pattern, "\" needs exactly one %d for the page number"});
 }
-inline constexpr std::string_view kPngResolution = "the resolution must be between 1 and 2400 dpi";
+inline constexpr std::string_view kPngResolution = "ERROR: The resolution must be between 1 and 2400 dpi";
 // What was being drawn when the graphics library failed.
 inline constexpr const char* kDrawingText = "drawing text";
 inline constexpr const char* kDrawingLine = "drawing a line";
@@ -100,7 +104,7 @@ inline std::string NoFontFor(std::string_view family) { return detail::Cat({"No 
 
 //----- pictures
 inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {
-  return detail::Cat({"Cannot load picture \"", file, "\": ", reason});
+  return detail::Cat({"ERROR: Cannot load picture \"", file, "\": ", reason});
 }
 
 //----- the message dialog and the preview window
