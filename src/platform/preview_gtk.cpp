@@ -283,11 +283,17 @@ class PreviewWindow {
 }  // namespace
 
 void RunPreview(const char* title, const VireloPreviewDocument& document) {
-  PreviewWindow window(document);
-  window.Show(title ? title : "");
-  // Dispatches the thread's events, the host's windows included, until the
-  // preview is closed.
-  while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
+  {
+    PreviewWindow window(document);
+    window.Show(title ? title : "");
+    // Dispatches the thread's events, the host's windows included, until the
+    // preview is closed.
+    while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
+  }
+  // The window's destruction waits in the connection's buffer until the
+  // loop runs again, which may be never: the host may go on without one, and
+  // the closed window would stay on its screen.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }
 
 }  // namespace virelo::platform::gtk

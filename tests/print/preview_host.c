@@ -5,6 +5,9 @@
  *   preview_host LISTADO.rep window      with_servers.sh --x11 starts Xvfb and cupsd
  *   preview_host LISTADO.rep nodisplay   cupsd only; no X server to be had
  *   preview_host LISTADO.rep nomodule    both servers, but VIRELO_MODULE_DIR holds only the print module
+ *   preview_host LISTADO.rep outside     driven from outside by preview_closed.sh: says "returned" when
+ *                                        PreviewRep returns, then waits for a line on standard input
+ *                                        without running the toolkit's loop, and previews again
  */
 #define _XOPEN_SOURCE 700
 
@@ -666,10 +669,26 @@ static void check_no_module(void) {
   CHECK_ONE_JOB("Zebra_Etiquetas", kTitle);
 }
 
+/* The window is left to what PreviewRep did before it returned: no loop
+ * runs here between the previews. */
+static void check_from_outside(void) {
+  char line[64];
+  int i;
+  InitReport(g_listado, NULL);
+  store_records();
+  for (i = 0; i < 2; ++i) {
+    alarm(60);
+    PreviewRep();
+    printf("returned\n");
+    if (!fgets(line, sizeof line, stdin)) break;
+  }
+  CHECK_MESSAGES(0, "nothing shown");
+}
+
 int main(int argc, char **argv) {
   const char *mode = argc == 3 ? argv[2] : "";
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule|outside\n", argv[0]);
     return 2;
   }
   g_listado = argv[1];
@@ -682,6 +701,8 @@ int main(int argc, char **argv) {
     check_no_display();
   } else if (strcmp(mode, "nomodule") == 0) {
     check_no_module();
+  } else if (strcmp(mode, "outside") == 0) {
+    check_from_outside();
   } else {
     fprintf(stderr, "unknown mode %s\n", mode);
     return 2;
