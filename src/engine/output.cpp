@@ -58,17 +58,21 @@ namespace {
 namespace fs = std::filesystem;
 
 // The node a file name leads to. Links are followed, so that a link stays a
-// link and what it names gets the new content.
-fs::path Followed(const std::string& path) {
+// link and what it names gets the new content. A name that is no link comes
+// back byte for byte: a path object need not give back the bytes of a name
+// in a Windows code page.
+std::string Followed(const std::string& path) {
   fs::path p = path;
+  bool followed = false;
   for (int hops = 0; hops < 40; ++hops) {
     std::error_code ec;
     if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
     const fs::path to = fs::read_symlink(p, ec);
     if (ec) break;
     p = to.is_absolute() ? to : p.parent_path() / to;
+    followed = true;
   }
-  return p;  // a loop ends here too: opening it gives the system's reason
+  return followed ? p.string() : path;  // a loop ends here too: opening it gives the system's reason
 }
 
 enum class Writing { Beside, InPlace };
@@ -77,9 +81,9 @@ enum class Writing { Beside, InPlace };
 // written beside and moved over it when complete; a device or FIFO takes the
 // bytes in place (moving a file over it would replace the node). Anything
 // else is refused.
-Writing HowToWrite(const std::string& path, const fs::path& target) {
+Writing HowToWrite(const std::string& path, const std::string& target) {
   std::error_code ec;
-  const fs::file_status st = fs::status(target, ec);
+  const fs::file_status st = fs::status(fs::path(target), ec);
   switch (st.type()) {
     case fs::file_type::not_found:
     case fs::file_type::regular: return Writing::Beside;
@@ -98,8 +102,8 @@ Writing HowToWrite(const std::string& path, const fs::path& target) {
 int ExportPdf(TQuickRep& report, const std::string& path) {
   // Written beside the target and moved over it when complete, so a failed
   // pass never leaves a half-written file in place of a good one.
-  const fs::path target = Followed(path);
-  const std::string partial = target.string() + ".part" + std::to_string(platform::ProcessId());
+  const std::string target = Followed(path);
+  const std::string partial = target + ".part" + std::to_string(platform::ProcessId());
   Writing how = Writing::Beside;
   std::FILE* device = nullptr;
   render::TextEngine text;
@@ -124,7 +128,7 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
                      const render::Rect paper = PageLayout::PaperOf(report);
                      if (how == Writing::InPlace) {
                        std::string error;
-                       device = platform::OpenInPlace(target.string(), error);
+                       device = platform::OpenInPlace(target, error);
                        if (!device) throw platform::InOutError(texts::CannotWrite(path, error));
                        canvas.emplace(
                            [&device](const unsigned char* data, unsigned int length) {

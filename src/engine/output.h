@@ -39,7 +39,8 @@ const std::string& PrinterFor(const TQuickRep& report);
 // as the job's name; returns when the job has been handed over. A pass
 // already running makes it do nothing. One file per system: the job is a
 // stream of PDF (print_pdf_stream.cpp) or a printer's device context
-// (print_gdi.cpp).
-void Print(TQuickRep& report);
+// (print_gdi.cpp). Returns the print system's number for the job (0 where it
+// gives none, or when no pass ran).
+int Print(TQuickRep& report);
 
 }  // namespace virelo::engine

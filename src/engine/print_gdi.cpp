@@ -37,7 +37,7 @@ class PrinterPages : public render::PageSink {
 
 }  // namespace
 
-void Print(TQuickRep& report) {
+int Print(TQuickRep& report) {
   // Declared in this order so that the canvas lets go of the context before
   // the job deletes it, and an unfinished job is abandoned.
   std::optional<platform::PrinterDc> job;
@@ -53,8 +53,9 @@ void Print(TQuickRep& report) {
     canvas.emplace(job->Dc(), text);
     return pages.emplace(*job, *canvas, name);
   });
-  if (count < 0) return;
+  if (count < 0) return 0;
   job->Finish();
+  return 0;  // the spooler's number is not kept
 }
 
 }  // namespace virelo::engine

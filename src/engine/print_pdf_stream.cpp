@@ -13,7 +13,7 @@
 
 namespace virelo::engine {
 
-void Print(TQuickRep& report) {
+int Print(TQuickRep& report) {
   std::optional<platform::PrintJob> job;
   std::optional<render::PdfCanvas> canvas;
   std::string name;
@@ -36,12 +36,13 @@ void Print(TQuickRep& report) {
     return *canvas;
   };
   try {
-    if (Output(report, text, open, target) < 0) return;
+    if (Output(report, text, open, target) < 0) return 0;
   } catch (const platform::InOutError&) {
     if (job && !job->Error().empty()) throw platform::PlatformError(texts::CannotPrint(name, job->Error()));
     throw;
   }
   job->Finish();
+  return job->Id();
 }
 
 }  // namespace virelo::engine

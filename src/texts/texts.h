@@ -86,6 +86,7 @@ inline std::string CannotPrint(std::string_view printer, std::string_view reason
 }
 inline constexpr std::string_view kPrintServerUnreachable = "the print server cannot be reached";
 inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
+inline constexpr std::string_view kNotAPrinter = "not a printer of the system";
 inline constexpr std::string_view kDefaultJobName = "Virelo";
 inline std::string PngPatternWithoutPage(std::string_view pattern) {
   return detail::Cat({"ERROR: The file name \"", pattern, "\" needs exactly one %d for the page number"});
@@ -116,10 +117,14 @@ inline constexpr const char* kNextPage = "Página siguiente (AvPág)";
 inline constexpr const char* kLastPage = "Última página (Fin)";
 inline constexpr const char* kFitPage = "Página completa";
 inline constexpr const char* kFitWidth = "Ancho de página";
-inline constexpr const char* kActualSize = "Tamaño real (100 %)";
-inline constexpr const char* kZoomOut = "Reducir (Ctrl -)";
-inline constexpr const char* kZoomIn = "Ampliar (Ctrl +)";
+inline constexpr const char* kActualSize = "Tamaño real (Ctrl 0)";
+inline constexpr const char* kZoomOut = "Reducir (-)";
+inline constexpr const char* kZoomIn = "Ampliar (+)";
 inline constexpr const char* kPrint = "Imprimir";
+inline std::string JobHandedOver(int job, std::string_view printer) {
+  return job > 0 ? "Trabajo " + std::to_string(job) + " enviado a " + std::string(printer)
+                 : detail::Cat({"Enviado a ", printer});
+}
 inline constexpr const char* kSaveAsPdf = "Guardar como PDF";
 inline constexpr const char* kClose = "Cerrar (Esc)";
 inline constexpr const char* kCancelButton = "_Cancelar";
