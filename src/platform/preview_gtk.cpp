@@ -202,8 +202,8 @@ class PreviewWindow {
     UpdateSize();
   }
 
-  // Asks which printer in the toolkit's print dialog, the report's chosen,
-  // and says in the bar that the job was handed over.
+  // Asks which printer in the toolkit's print dialog, the report's own
+  // preselected, and says in the bar that the job was handed over.
   void Print() {
     gtk_label_set_text(GTK_LABEL(printed_), "");
     GtkWidget* dialog = gtk_print_unix_dialog_new(texts::kPrint, GTK_WINDOW(window_));
