@@ -29,7 +29,7 @@ trap cleanup EXIT
 
 openbox --sm-disable >"$work/wm.log" 2>&1 </dev/null &
 wm_pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
@@ -59,9 +59,20 @@ wait_returned() {
 
 # Each way of closing: the key, then the window manager's close.
 for how in Escape alt+F4; do
-  win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Listado de prueba$' 2>/dev/null | head -n 1)
+  # Asked again and again: xdotool ends at once on an X error, which a window
+  # going away during its search gives.
+  win=
+  for ((i = 0; i < 400; ++i)); do
+    win=$(xdotool search --onlyvisible --name '^Listado de prueba$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.05
+  done
   if [ -z "$win" ]; then
     fail "$how: no preview window on the screen"
+    for id in $(xdotool search --name '^Listado de prueba$' 2>/dev/null); do
+      echo "window $id: $(xwininfo -id "$id" | grep 'Map State')"
+      xprop -id "$id" WM_STATE _NET_WM_STATE 2>&1
+    done
     cat "$work/out" "$work/err"
     break
   fi
@@ -80,8 +91,10 @@ for how in Escape alt+F4; do
   echo go >&7
 done
 
-if wait "$host_pid"; then :; else fail "the host: exit $?"; fi
-unset host_pid
+if [ "$failures" = 0 ]; then
+  if wait "$host_pid"; then :; else fail "the host: exit $?"; fi
+  unset host_pid
+fi
 cat "$work/out" | grep -v -x returned
 [ -s "$work/err" ] && { echo "host's standard error:"; cat "$work/err"; }
 [ "$failures" = 0 ] || { echo "$failures check(s) failed"; exit 1; }
