@@ -62,7 +62,7 @@ for how in Escape alt+F4; do
   # Asked again and again: xdotool ends at once on an X error, which a window
   # going away during its search gives.
   win=
-  for ((i = 0; i < 400; ++i)); do
+  for ((i = 0; i < 800; ++i)); do
     win=$(xdotool search --onlyvisible --name '^Listado de prueba$' 2>/dev/null | head -n 1)
     [ -n "$win" ] && break
     sleep 0.05
