@@ -14,7 +14,19 @@ extern "C" {
 /* Receives every message-box text, one call per message, instead of a dialog. */
 typedef void (VIRELO_CALL *VireloMessageSink)(const char *text, void *context);
 
-/* Routes message boxes to the sink; NULL restores the default (dialog, else standard error). */
+/*
+ * Routes message boxes to the sink; NULL restores the default (dialog, else standard error).
+ *
+ * The sink is called from inside the export that shows the message, often
+ * with its report half-read or half-laid-out. While a message is being shown
+ * (in the sink, or anything that runs during the default dialog) every export
+ * that touches the report or the printer choice is refused: it does nothing,
+ * returns -1 where it returns a number, and the notice "ERROR: <name> no se
+ * puede llamar mientras se muestra un mensaje." reaches the sink right after
+ * the call to it returns, never nested in it. Notices caused while a notice
+ * is shown are dropped. AbrirCaja and VireloSetMessageSink work as anywhere.
+ * A host that wants to reload on error does so after the export returns.
+ */
 VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void *context);
 
 /*
@@ -22,7 +34,9 @@ VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void *c
  * assembled, one generation pass) and writes a PDF file: one page per report
  * page, page size of the report's paper, title = the report's title. Needs no
  * printer and no display. Returns the number of pages; -1 on failure (with a
- * message) or when no report is active (without one).
+ * message) or when no report is active (without one). A file is replaced only
+ * when complete; a symbolic link is followed and stays; a device or FIFO is
+ * written in place; any other kind of node is refused.
  */
 VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char *path);
 

@@ -1,6 +1,8 @@
 #include "engine/output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -55,22 +57,91 @@ int Output(TQuickRep& report, render::TextEngine& text, const std::function<rend
   return pages;
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// The node a file name leads to. Links are followed, so that a link stays a
+// link and what it names gets the new content. A name that is no link comes
+// back byte for byte: a path object need not give back the bytes of a name
+// in a Windows code page.
+std::string Followed(const std::string& path) {
+  fs::path p = path;
+  bool followed = false;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) break;
+    const fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+    followed = true;
+  }
+  return followed ? p.string() : path;  // a loop ends here too: opening it gives the system's reason
+}
+
+enum class Writing { Beside, InPlace };
+
+// How a PDF goes to what the name leads to: a file, or no file yet, is
+// written beside and moved over it when complete; a device or FIFO takes the
+// bytes in place (moving a file over it would replace the node). Anything
+// else is refused.
+Writing HowToWrite(const std::string& path, const std::string& target) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(fs::path(target), ec);
+  switch (st.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular: return Writing::Beside;
+    case fs::file_type::character:
+    case fs::file_type::fifo: return Writing::InPlace;
+    case fs::file_type::directory:
+      throw platform::InOutError(texts::CannotWrite(path, std::make_error_code(std::errc::is_a_directory).message()));
+    default:
+      if (ec) throw platform::InOutError(texts::CannotWrite(path, ec.message()));
+      throw platform::InOutError(texts::CannotWrite(path, texts::kNotAFile));
+  }
+}
+
+}  // namespace
+
 int ExportPdf(TQuickRep& report, const std::string& path) {
   // Written beside the target and moved over it when complete, so a failed
   // pass never leaves a half-written file in place of a good one.
-  const std::string partial = path + ".part" + std::to_string(platform::ProcessId());
+  const std::string target = Followed(path);
+  const std::string partial = target + ".part" + std::to_string(platform::ProcessId());
+  Writing how = Writing::Beside;
+  std::FILE* device = nullptr;
   render::TextEngine text;
   std::optional<render::PdfCanvas> canvas;
   int pages;
+  const auto closeDevice = [&device]() -> std::string {
+    if (!device) return {};
+    const bool flushed = std::fflush(device) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(device) == 0;
+    device = nullptr;
+    return flushed && closed ? std::string() : std::strerror(flushed ? errno : error);
+  };
   try {
     pages = Output(report, text,
                    [&]() -> render::Canvas& {
                      if (path.empty()) throw platform::InOutError(std::string(texts::kNoPdfFileName));
+                     how = HowToWrite(path, target);
                      render::PdfInfo info;
                      info.title = platform::ToUtf8(report.ReportTitle());
                      info.epoch = platform::SourceDateEpoch();
                      const render::Rect paper = PageLayout::PaperOf(report);
-                     canvas.emplace(partial, paper.w, paper.h, info, text);
+                     if (how == Writing::InPlace) {
+                       std::string error;
+                       device = platform::OpenInPlace(target, error);
+                       if (!device) throw platform::InOutError(texts::CannotWrite(path, error));
+                       canvas.emplace(
+                           [&device](const unsigned char* data, unsigned int length) {
+                             return std::fwrite(data, 1, length, device) == length;
+                           },
+                           paper.w, paper.h, info, text);
+                     } else {
+                       canvas.emplace(partial, paper.w, paper.h, info, text);
+                     }
                      if (!canvas->Ok()) throw platform::InOutError(texts::CannotWrite(path, canvas->Error()));
                      return *canvas;
                    },
@@ -78,13 +149,18 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
     canvas.reset();
   } catch (...) {
     canvas.reset();
-    if (!path.empty()) std::remove(partial.c_str());
+    closeDevice();
+    if (!path.empty() && how == Writing::Beside) std::remove(partial.c_str());
     throw;
   }
   // No pass ran: nothing was opened, and the partial name may be another pass's.
   if (pages < 0) return pages;
+  if (how == Writing::InPlace) {
+    if (const std::string error = closeDevice(); !error.empty()) throw platform::InOutError(texts::CannotWrite(path, error));
+    return pages;
+  }
   std::error_code ec;
-  std::filesystem::rename(partial, path, ec);
+  std::filesystem::rename(partial, target, ec);
   if (ec) {
     std::remove(partial.c_str());
     throw platform::InOutError(texts::CannotWrite(path, ec.message()));

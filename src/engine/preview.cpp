@@ -3,6 +3,8 @@
 
 #include "engine/output.h"
 #include "engine/preview.h"
+#include "engine/qrprinter.h"
+#include "platform/errors.h"
 #include "platform/encoding.h"
 #include "platform/gui.h"
 #include "platform/messages.h"
@@ -52,6 +54,30 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
   void Print() noexcept override {
     Safely([&] { engine::Print(report_); });
   }
+  const std::string& PrinterName() noexcept override {
+    printer_.clear();
+    try {
+      if (TQRPrinter::Shared().HasPrinters()) printer_ = PrinterFor(report_);
+    } catch (...) {
+    }
+    return printer_;
+  }
+  int PrintOn(const char* printer) noexcept override {
+    int job = -1;
+    Safely([&] {
+      // For this print only: the report keeps the printer it had.
+      TQRPrinterSettings& settings = report_.PrinterSettings();
+      const int kept = settings.PrinterIndex;
+      settings.PrinterIndex = IndexOf(printer ? printer : "");
+      struct Restore {
+        TQRPrinterSettings& settings;
+        int index;
+        ~Restore() { settings.PrinterIndex = index; }
+      } restore{settings, kept};
+      job = engine::Print(report_).id;
+    });
+    return job;
+  }
   void SaveAs(const char* path) noexcept override {
     Safely([&] { ExportPdf(report_, path ? path : ""); });
   }
@@ -61,7 +87,18 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
     return page >= 0 && page < static_cast<int>(pages_.size()) ? &pages_[static_cast<std::size_t>(page)] : nullptr;
   }
 
+  // The printer's place in the shared list; a name the list does not hold
+  // (a toolkit's own "printer", such as printing to a file) is refused.
+  static int IndexOf(const std::string& name) {
+    const auto& printers = TQRPrinter::Shared().Printers();
+    for (std::size_t i = 0; i < printers.size(); ++i) {
+      if (printers[i].name == name) return static_cast<int>(i);
+    }
+    throw platform::PlatformError(texts::CannotPrint(name, texts::kNotAPrinter));
+  }
+
   TQuickRep& report_;
+  std::string printer_;
   render::TextEngine text_;
   render::WindowCanvas canvas_{text_};
   std::vector<render::DisplayPage> pages_;

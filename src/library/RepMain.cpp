@@ -84,7 +84,7 @@ using library::ReporteActivo;
 extern "C" {
 
 VIRELO_API void VIRELO_CALL SetFont(const char* name, int32_t size, int32_t color) {
-  library::Guarded([&] {
+  library::Export("SetFont", [&] {
     if (!ReporteActivo || !name) return;
     platform::TFont& font = ReporteActivo->FontForChange();
     if (*name) font.Name = name;
@@ -94,7 +94,7 @@ VIRELO_API void VIRELO_CALL SetFont(const char* name, int32_t size, int32_t colo
 }
 
 VIRELO_API void VIRELO_CALL SetPage(double width, double length) {
-  library::Guarded([&] {
+  library::Export("SetPage", [&] {
     if (!ReporteActivo) return;
     auto& page = ReporteActivo->Page();
     // Only a custom paper takes the values; one out of range leaves it as it was.
@@ -106,7 +106,7 @@ VIRELO_API void VIRELO_CALL SetPage(double width, double length) {
 }
 
 VIRELO_API void VIRELO_CALL SetPrinter(const char* pattern) {
-  library::Guarded([&] {
+  library::Export("SetPrinter", [&] {
     if (!pattern) return;
     auto& printer = engine::TQRPrinter::Shared();
     if (!printer.HasPrinters()) return;
@@ -117,7 +117,7 @@ VIRELO_API void VIRELO_CALL SetPrinter(const char* pattern) {
 }
 
 VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title) {
-  library::Guarded([&] {
+  library::Export("InitReport", [&] {
     // The open preview shows this report; destroying it would pull the pages from under the window.
     if (engine::PreviewOpen()) {
       platform::ShowMessage(texts::kPreviewOpen);
@@ -148,56 +148,56 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
 }
 
 VIRELO_API int32_t VIRELO_CALL FindBand(const char* name) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("FindBand", -1, [&]() -> int32_t {
     if (!ReporteActivo || !name) return -1;
     return ReporteActivo->IndiceBanda(std::string_view(name, strnlen(name, 255)));
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL ItemCount(int32_t band) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("ItemCount", -1, [&]() -> int32_t {
     return ReporteActivo ? ReporteActivo->NumeroItems(band) : -1;
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL FindItem(int32_t band, const char* name) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("FindItem", -1, [&]() -> int32_t {
     return ReporteActivo ? ReporteActivo->IndiceItem(band, name) : -1;
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL ItemInfo(int32_t band, int32_t item, char* name, char* format) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("ItemInfo", -1, [&]() -> int32_t {
     return ReporteActivo ? ReporteActivo->InfoItem(band, item, name, format) : -1;
   });
 }
 
 VIRELO_API void VIRELO_CALL AgrItem(int32_t band, int32_t item, const char* value) {
-  library::Guarded([&] {
+  library::Export("AgrItem", [&] {
     if (ReporteActivo) ReporteActivo->AlmaceneItem(band, item, value);
   });
 }
 
 VIRELO_API void VIRELO_CALL NewRep(void) {
-  library::Guarded([&] {
+  library::Export("NewRep", [&] {
     if (ReporteActivo) ReporteActivo->VacieDatos();
   });
 }
 
 VIRELO_API void VIRELO_CALL PreviewRep(void) {
-  library::Guarded([&] {
+  library::Export("PreviewRep", [&] {
     if (library::PrepareOutput()) engine::Preview(*ReporteActivo);
   });
 }
 
 VIRELO_API void VIRELO_CALL PrintRep(void) {
-  library::Guarded([&] {
+  library::Export("PrintRep", [&] {
     if (library::PrepareOutput()) engine::Print(*ReporteActivo);
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloPrintReport(char* printer, int32_t size) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloPrintReport", -1, [&]() -> int32_t {
     library::CopyOut("", printer, size);
     if (!library::PrepareOutput()) return -1;
     const engine::PrintedJob job = engine::Print(*ReporteActivo);
@@ -209,7 +209,7 @@ VIRELO_API int32_t VIRELO_CALL VireloPrintReport(char* printer, int32_t size) {
 
 VIRELO_API int32_t VIRELO_CALL VireloWaitPrintJob(const char* printer, int32_t job, int32_t seconds, char* reason,
                                                   int32_t size) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloWaitPrintJob", -1, [&]() -> int32_t {
     library::CopyOut("", reason, size);
     if (!printer || job <= 0) {
       library::CopyOut(texts::kNoSuchJob, reason, size);
@@ -232,12 +232,13 @@ VIRELO_API int32_t VIRELO_CALL VireloWaitPrintJob(const char* printer, int32_t j
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char* pattern) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloFindPrinter", -1, [&]() -> int32_t {
     if (!pattern) return -1;
     return definition::BusqueImpresora(std::string_view(pattern, strnlen(pattern, 255)));
   });
 }
 
+// These two never touch a report: unlike the others they work from the message sink.
 VIRELO_API int32_t VIRELO_CALL AbrirCaja(const char* device, const void* data, int32_t count) {
   return library::Guarded(-1, [&]() -> int32_t {
     return platform::WriteToDevice(device, data, count > 0 ? static_cast<std::size_t>(count) : 0);
@@ -252,30 +253,30 @@ VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void* c
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char* path) {
-  if (!ReporteActivo) return -1;
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloExportPdf", -1, [&]() -> int32_t {
+    if (!ReporteActivo) return -1;
     library::StartOutput(*ReporteActivo);
     return engine::ExportPdf(*ReporteActivo, path ? path : "");
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char* pathPattern, int32_t dpi) {
-  if (!ReporteActivo) return -1;
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloExportPng", -1, [&]() -> int32_t {
+    if (!ReporteActivo) return -1;
     library::StartOutput(*ReporteActivo);
     return engine::ExportPng(*ReporteActivo, pathPattern ? pathPattern : "", dpi);
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char* buffer, int32_t size) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloDescribeReport", -1, [&]() -> int32_t {
     if (!ReporteActivo) return -1;
     return library::CopyOut(library::DescribeReport(*ReporteActivo), buffer, size);
   });
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloCheckDefinition(const char* path, char* buffer, int32_t size) {
-  return library::Guarded(-1, [&]() -> int32_t {
+  return library::Export("VireloCheckDefinition", -1, [&]() -> int32_t {
     if (!path) return -1;
     return library::CopyOut(library::CheckDefinition(path), buffer, size);
   });

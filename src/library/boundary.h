@@ -42,4 +42,28 @@ Result Guarded(Result onError, Body&& body) noexcept {
   }
 }
 
+// An export called while a message is shown runs inside the sink (or the
+// dialog's loop), in the middle of another export whose report may be
+// half-built or about to be freed: it does nothing and says so.
+inline bool Refused(const char* function) noexcept {
+  if (!platform::ShowingMessage()) return false;
+  try {
+    platform::ShowMessage(texts::CalledWhileShowingMessage(function));
+  } catch (...) {
+  }
+  return true;
+}
+
+// The body of an export that touches the report or the printer choice.
+template <class Body>
+void Export(const char* function, Body&& body) noexcept {
+  if (!Refused(function)) Guarded(body);
+}
+
+template <class Result, class Body>
+Result Export(const char* function, Result onRefusal, Body&& body) noexcept {
+  if (Refused(function)) return onRefusal;
+  return Guarded(onRefusal, body);
+}
+
 }  // namespace virelo::library

@@ -24,6 +24,12 @@ class PreviewDocument {
   // per point.
   virtual void Paint(int page, void* context, double x, double y, double scale) noexcept = 0;
   virtual void Print() noexcept = 0;
+  // The printer a print goes to unless the user picks another; empty when
+  // the system has none.
+  virtual const std::string& PrinterName() noexcept = 0;
+  // Prints on the named printer; the print system's job number, 0 when it
+  // gives none, -1 when nothing was handed over (a message says why).
+  virtual int PrintOn(const char* printer) noexcept = 0;
   // path is in the encoding the system's narrow file functions take: UTF-8
   // on Linux, the ANSI code page on Windows.
   virtual void SaveAs(const char* path) noexcept = 0;

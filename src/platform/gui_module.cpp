@@ -42,7 +42,8 @@ bool ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
   d.paint = [](void* self, int page, void* cairo, double x, double y, double scale) {
     static_cast<PreviewDocument*>(self)->Paint(page, cairo, x, y, scale);
   };
-  d.print = [](void* self) { static_cast<PreviewDocument*>(self)->Print(); };
+  d.printer = [](void* self) { return static_cast<PreviewDocument*>(self)->PrinterName().c_str(); };
+  d.print = [](void* self, const char* printer) { return static_cast<PreviewDocument*>(self)->PrintOn(printer); };
   d.save_as = [](void* self, const char* path) { static_cast<PreviewDocument*>(self)->SaveAs(path); };
   return module->preview(utf8Title.c_str(), &d);
 }

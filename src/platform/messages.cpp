@@ -1,6 +1,7 @@
 #include "platform/messages.h"
 
 #include <cstdio>
+#include <deque>
 #include <string>
 
 #include "platform/encoding.h"
@@ -11,6 +12,27 @@ namespace {
 
 MessageSink g_sink = nullptr;
 void* g_context = nullptr;
+
+bool g_showing = false;
+bool g_showingWaiting = false;
+std::deque<std::string> g_waiting;
+// Enough for every refusal a sink can cause in one call, without letting a
+// sink that loops fill the memory.
+constexpr std::size_t kMaxWaiting = 16;
+
+void Deliver(const std::string& text) {
+  if (g_sink) {
+    g_sink(text.c_str(), g_context);
+    return;
+  }
+  if (gui::ShowMessageDialog(ToUtf8(text))) return;
+  std::string line = ToUtf8(text);
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -26,20 +48,28 @@ ScopedMessageSink::ScopedMessageSink(MessageSink sink, void* context)
 
 ScopedMessageSink::~ScopedMessageSink() { SetMessageSink(previous_, previousContext_); }
 
+bool ShowingMessage() noexcept { return g_showing; }
+
 void ShowMessage(std::string_view text) noexcept {
   try {
-    const std::string copy(text);
-    if (g_sink) {
-      g_sink(copy.c_str(), g_context);
+    if (g_showing) {
+      if (!g_showingWaiting && g_waiting.size() < kMaxWaiting) g_waiting.emplace_back(text);
       return;
     }
-    if (gui::ShowMessageDialog(ToUtf8(copy))) return;
-    std::string line = ToUtf8(copy);
-    for (char& c : line) {
-      if (c == '\n' || c == '\r') c = ' ';
+    struct Showing {
+      Showing() { g_showing = true; }
+      ~Showing() {
+        g_showing = g_showingWaiting = false;
+        g_waiting.clear();
+      }
+    } showing;
+    Deliver(std::string(text));
+    g_showingWaiting = true;
+    while (!g_waiting.empty()) {
+      const std::string next = std::move(g_waiting.front());
+      g_waiting.pop_front();
+      Deliver(next);
     }
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
   } catch (...) {
     // Nothing sensible is left to report a failure to.
   }

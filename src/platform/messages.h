@@ -10,6 +10,12 @@ namespace virelo::platform {
 using MessageSink = void (*)(const char* text, void* context);
 
 void SetMessageSink(MessageSink sink, void* context);
+
+// A message raised while another is being shown (from the sink, or from
+// whatever runs during the dialog) is not shown inside it: it waits and is
+// shown right after, so a sink is never entered twice. Messages raised while
+// a waiting one is shown are dropped; a sink that answers every message with
+// a call that makes a new one would otherwise never stop.
 void ShowMessage(std::string_view text) noexcept;
 
 // Routes messages to a sink of its own while it lives, then puts the
@@ -25,5 +31,9 @@ class ScopedMessageSink {
   MessageSink previous_;
   void* previousContext_;
 };
+
+// Whether a message is being shown: the library is inside the sink or the
+// dialog, in the middle of whatever raised the message.
+bool ShowingMessage() noexcept;
 
 }  // namespace virelo::platform

@@ -26,7 +26,11 @@ typedef struct VireloPreviewDocument {
   void (*page_size)(void *self, int page, double *width_pt, double *height_pt);
   /* Draws the page onto a cairo_t, its top-left corner at (x, y), scale device units per point. */
   void (*paint)(void *self, int page, void *cairo, double x, double y, double scale);
-  void (*print)(void *self);
+  /* The printer a print goes to unless the user picks another; "" when there is none. */
+  const char *(*printer)(void *self);
+  /* Prints on the named printer: the job's number, 0 when the system gives
+   * none, -1 when nothing was handed over (the core has said why). */
+  int (*print)(void *self, const char *printer);
   void (*save_as)(void *self, const char *path);
 } VireloPreviewDocument;
 

@@ -1,6 +1,7 @@
 // The preview window on GTK 3, inside the windowing module. It knows pages
 // only as the document gives them: a count, sizes, and painting by the core.
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include <algorithm>
 #include <cmath>
@@ -119,12 +120,14 @@ class PreviewWindow {
            }));
     Separator(bar);
     Button(bar, "document-print", texts::kPrint, "virelo-print", G_CALLBACK(+[](GtkButton*, gpointer s) {
-             auto* w = static_cast<PreviewWindow*>(s);
-             w->doc_.print(w->doc_.self);
+             static_cast<PreviewWindow*>(s)->Print();
            }));
     Button(bar, "document-save-as", texts::kSaveAsPdf, "virelo-save", G_CALLBACK(+[](GtkButton*, gpointer s) {
              static_cast<PreviewWindow*>(s)->SaveAs();
            }));
+    printed_ = gtk_label_new("");
+    gtk_widget_set_name(printed_, "virelo-print-status");
+    gtk_box_pack_start(GTK_BOX(bar), printed_, FALSE, FALSE, 8);
     Separator(bar);
     Button(bar, "window-close", texts::kClose, "virelo-close", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
@@ -199,6 +202,29 @@ class PreviewWindow {
     UpdateSize();
   }
 
+  // Asks which printer in the toolkit's print dialog, the report's own
+  // preselected, and says in the bar that the job was handed over.
+  void Print() {
+    gtk_label_set_text(GTK_LABEL(printed_), "");
+    GtkWidget* dialog = gtk_print_unix_dialog_new(texts::kPrint, GTK_WINDOW(window_));
+    gtk_widget_set_name(dialog, "virelo-print-dialog");
+    const std::string preferred = doc_.printer(doc_.self);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    if (!preferred.empty()) gtk_print_settings_set_printer(settings, preferred.c_str());
+    gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
+    g_object_unref(settings);
+    std::string chosen;
+    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+      if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog))) {
+        chosen = gtk_printer_get_name(printer);
+      }
+    }
+    gtk_widget_destroy(dialog);
+    if (chosen.empty()) return;
+    const int job = doc_.print(doc_.self, chosen.c_str());
+    if (job >= 0) gtk_label_set_text(GTK_LABEL(printed_), texts::JobHandedOver(job, chosen).c_str());
+  }
+
   void SaveAs() {
     GtkWidget* dialog = gtk_file_chooser_dialog_new(texts::kSaveAsPdf, GTK_WINDOW(window_),
                                                     GTK_FILE_CHOOSER_ACTION_SAVE, texts::kCancelButton,
@@ -251,16 +277,17 @@ class PreviewWindow {
       case GDK_KEY_Page_Up: w->GoTo(w->current_ - 1); return TRUE;
       case GDK_KEY_Home: w->GoTo(0); return TRUE;
       case GDK_KEY_End: w->GoTo(w->pages_ - 1); return TRUE;
+      // With or without Ctrl: page numbers never need these keys.
       case GDK_KEY_plus:
       case GDK_KEY_KP_Add:
-      case GDK_KEY_equal:
-        if (!control) return FALSE;
-        w->ZoomBy(kZoomStep);
-        return TRUE;
+      case GDK_KEY_equal: w->ZoomBy(kZoomStep); return TRUE;
       case GDK_KEY_minus:
-      case GDK_KEY_KP_Subtract:
+      case GDK_KEY_KP_Subtract: w->ZoomBy(1 / kZoomStep); return TRUE;
+      case GDK_KEY_0:
+      case GDK_KEY_KP_0:
+        // A plain 0 is typed into the page number.
         if (!control) return FALSE;
-        w->ZoomBy(1 / kZoomStep);
+        w->SetZoom(Zoom::Fixed, ScreenScale());
         return TRUE;
       default: return FALSE;
     }
@@ -278,16 +305,23 @@ class PreviewWindow {
   GtkWidget* area_ = nullptr;
   GtkWidget* entry_ = nullptr;
   GtkWidget* label_ = nullptr;
+  GtkWidget* printed_ = nullptr;
 };
 
 }  // namespace
 
 void RunPreview(const char* title, const VireloPreviewDocument& document) {
-  PreviewWindow window(document);
-  window.Show(title ? title : "");
-  // Dispatches the thread's events, the host's windows included, until the
-  // preview is closed.
-  while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
+  {
+    PreviewWindow window(document);
+    window.Show(title ? title : "");
+    // Dispatches the thread's events, the host's windows included, until the
+    // preview is closed.
+    while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
+  }
+  // The window's destruction waits in the connection's buffer until the
+  // loop runs again, which may be never: the host may go on without one, and
+  // the closed window would stay on its screen.
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }
 
 }  // namespace virelo::platform::gtk

@@ -180,15 +180,16 @@ class PreviewWindow {
         if (msg.hwnd != entry_) return false;
         GoToTyped();
         return true;
+      // With or without Ctrl: page numbers never need these keys.
       case VK_ADD:
-      case VK_OEM_PLUS:
-        if (!control) return false;
-        ZoomBy(kZoomStep);
-        return true;
+      case VK_OEM_PLUS: ZoomBy(kZoomStep); return true;
       case VK_SUBTRACT:
-      case VK_OEM_MINUS:
+      case VK_OEM_MINUS: ZoomBy(1 / kZoomStep); return true;
+      case '0':
+      case VK_NUMPAD0:
+        // A plain 0 is typed into the page number.
         if (!control) return false;
-        ZoomBy(1 / kZoomStep);
+        SetZoom(Zoom::Fixed, ScreenScale());
         return true;
       default: return false;
     }

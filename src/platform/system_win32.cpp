@@ -2,6 +2,8 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/system.h"
@@ -55,6 +57,13 @@ FileStatus StatFile(const std::string& path) {
   status.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
   status.modifiedNs = NsSince1970(data.ftLastWriteTime);
   return status;
+}
+
+std::FILE* OpenInPlace(const std::string& path, std::string& error) {
+  // Devices open like files; "wb" truncates nothing on them.
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) error = std::strerror(errno);
+  return file;
 }
 
 }  // namespace virelo::platform

@@ -59,6 +59,7 @@ std::string PngPathFor(const std::string& pattern, int page) {
 }
 
 std::string PngSettingsError(const std::string& pattern, double dpi) {
+  if (pattern.empty()) return std::string(texts::kNoPngFileName);
   if (!ValidPngPattern(pattern)) return texts::PngPatternWithoutPage(pattern);
   if (!(dpi >= 1 && dpi <= 2400)) return std::string(texts::kPngResolution);
   return {};

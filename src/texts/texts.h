@@ -29,6 +29,9 @@ inline constexpr std::string_view kPreviewOpen =
     "ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.";
 inline constexpr std::string_view kNoDisplay =
     "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
+inline std::string CalledWhileShowingMessage(std::string_view function) {
+  return detail::Cat({"ERROR: ", function, " no se puede llamar mientras se muestra un mensaje."});
+}
 inline std::string BandNameInUse(std::string_view name) {
   return detail::Cat({"ERROR: El nombre de la banda ", name, " esta en uso!"});
 }
@@ -91,11 +94,15 @@ inline std::string NotAFloat(std::string_view text) {
 }
 
 //----- output
-inline constexpr std::string_view kNoRoomToPrint = "The page margins leave no room to print";
-inline constexpr std::string_view kNoPdfFileName = "No file name for the PDF";
+inline constexpr std::string_view kNoRoomToPrint = "ERROR: The page margins leave no room to print";
+inline constexpr std::string_view kNoPdfFileName = "ERROR: No file name for the PDF";
+inline constexpr std::string_view kNoPngFileName = "ERROR: No file name for the PNG pages";
 inline std::string CannotWrite(std::string_view target, std::string_view reason) {
   return detail::Cat({"Cannot write ", target, ": ", reason});
 }
+// What a file name given for output names when it is neither a file nor a
+// device or FIFO that takes the bytes in place.
+inline constexpr std::string_view kNotAFile = "not a file, a device or a FIFO";
 inline std::string PrintJobFor(std::string_view printer) { return detail::Cat({"the print job for ", printer}); }
 inline std::string CannotPrint(std::string_view printer, std::string_view reason) {
   return detail::Cat({"ERROR: No se pudo imprimir en ", printer, ": ", reason});
@@ -109,11 +116,12 @@ inline constexpr std::string_view kNoSuchJob = "no such print job";
 inline constexpr std::string_view kJobNotFollowed = "this system's print jobs cannot be followed";
 inline constexpr std::string_view kPrintServerUnreachable = "the print server cannot be reached";
 inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
+inline constexpr std::string_view kNotAPrinter = "not a printer of the system";
 inline constexpr std::string_view kDefaultJobName = "Virelo";
 inline std::string PngPatternWithoutPage(std::string_view pattern) {
-  return detail::Cat({"the file name ", pattern, " needs exactly one %d for the page number"});
+  return detail::Cat({"ERROR: The file name \"", pattern, "\" needs exactly one %d for the page number"});
 }
-inline constexpr std::string_view kPngResolution = "the resolution must be between 1 and 2400 dpi";
+inline constexpr std::string_view kPngResolution = "ERROR: The resolution must be between 1 and 2400 dpi";
 // What was being drawn when the graphics library failed.
 inline constexpr const char* kDrawingText = "drawing text";
 inline constexpr const char* kDrawingLine = "drawing a line";
@@ -127,7 +135,7 @@ inline std::string NoFontFor(std::string_view family) { return detail::Cat({"No 
 
 //----- pictures
 inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {
-  return detail::Cat({"Cannot load picture \"", file, "\": ", reason});
+  return detail::Cat({"ERROR: Cannot load picture \"", file, "\": ", reason});
 }
 
 //----- the message dialog and the preview window
@@ -139,10 +147,14 @@ inline constexpr const char* kNextPage = "Página siguiente (AvPág)";
 inline constexpr const char* kLastPage = "Última página (Fin)";
 inline constexpr const char* kFitPage = "Página completa";
 inline constexpr const char* kFitWidth = "Ancho de página";
-inline constexpr const char* kActualSize = "Tamaño real (100 %)";
-inline constexpr const char* kZoomOut = "Reducir (Ctrl -)";
-inline constexpr const char* kZoomIn = "Ampliar (Ctrl +)";
+inline constexpr const char* kActualSize = "Tamaño real (Ctrl 0)";
+inline constexpr const char* kZoomOut = "Reducir (-)";
+inline constexpr const char* kZoomIn = "Ampliar (+)";
 inline constexpr const char* kPrint = "Imprimir";
+inline std::string JobHandedOver(int job, std::string_view printer) {
+  return job > 0 ? "Trabajo " + std::to_string(job) + " enviado a " + std::string(printer)
+                 : detail::Cat({"Enviado a ", printer});
+}
 inline constexpr const char* kSaveAsPdf = "Guardar como PDF";
 inline constexpr const char* kClose = "Cerrar (Esc)";
 inline constexpr const char* kCancelButton = "_Cancelar";

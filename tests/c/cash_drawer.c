@@ -1,14 +1,17 @@
 /*
  * AbrirCaja against real targets: a regular file, a pseudo-terminal (what a
- * drawer on a serial port looks like), paths that cannot be opened, and
- * counts that write nothing.
+ * drawer on a serial port looks like), FIFOs with and without a reader,
+ * paths that cannot be opened, and counts that write nothing.
  */
 #define _XOPEN_SOURCE 700
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -123,6 +126,84 @@ static void check_pseudo_terminal(void) {
   close(master);
 }
 
+static double seconds_now(void) {
+  struct timeval tv;
+  gettimeofday(&tv, NULL);
+  return (double)tv.tv_sec + tv.tv_usec / 1e6;
+}
+
+/* Byte i of a long write; not periodic in 256, so a lost block shows. */
+static unsigned char pattern_byte(size_t i) { return (unsigned char)(i * 7 + i / 251); }
+
+/* A reader in a child process: waits, opens the FIFO, reads to its end.
+ * Exits 0 when exactly the expected bytes came. */
+static pid_t start_reader(const char *fifo, int delay_ms, size_t expected) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    unsigned char buffer[4096];
+    size_t total = 0;
+    int fd, ok = 1;
+    ssize_t n;
+    alarm(15); /* a writer that never comes must not leave it behind */
+    poll(NULL, 0, delay_ms);
+    fd = open(fifo, O_RDONLY);
+    if (fd < 0) _exit(2);
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+      ssize_t i;
+      for (i = 0; i < n; ++i) ok &= buffer[i] == pattern_byte(total + (size_t)i);
+      total += (size_t)n;
+    }
+    _exit(ok && total == expected ? 0 : 1);
+  }
+  return pid;
+}
+
+static void check_fifo(void) {
+  enum { kBig = 200 * 1024 }; /* more than a pipe holds */
+  static const struct {
+    const char *why;
+    int reader;   /* 0: none, 1: opens and never reads, 2: reads everything */
+    int delay_ms; /* before the reading child opens the FIFO */
+    int32_t count;
+    int32_t result;
+  } kCases[] = {
+      {"no reader: nobody takes the bytes", 0, 0, 5, -1},
+      {"no reader, more than a pipe holds: no hang", 0, 0, kBig, -1},
+      {"a reader that never reads, more than a pipe holds: a partial write fails", 1, 0, kBig, -1},
+      {"a reader that never reads takes what fits", 1, 0, 5, 1},
+      {"a reader that reads takes everything", 2, 0, kBig, 1},
+      {"a reader that comes within the wait", 2, 700, kBig, 1},
+  };
+  static unsigned char data[kBig];
+  char fifo[64];
+  size_t i;
+
+  for (i = 0; i < sizeof data; ++i) data[i] = pattern_byte(i);
+  scratch_path(fifo, sizeof fifo, "fifo");
+  for (i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    pid_t child = -1;
+    int idle = -1, status = 0;
+    double started;
+    host_scene = kCases[i].why;
+    unlink(fifo);
+    if (mkfifo(fifo, 0600) != 0) {
+      host_fail(__FILE__, __LINE__, "mkfifo", strerror(errno));
+      return;
+    }
+    if (kCases[i].reader == 1) idle = open(fifo, O_RDONLY | O_NONBLOCK);
+    if (kCases[i].reader == 2) child = start_reader(fifo, kCases[i].delay_ms, (size_t)kCases[i].count);
+    started = seconds_now();
+    CHECK_INT(AbrirCaja(fifo, data, kCases[i].count), kCases[i].result, "result");
+    CHECK(seconds_now() - started < 8.0, "returns within a few seconds");
+    if (idle >= 0) close(idle);
+    if (child > 0) {
+      waitpid(child, &status, 0);
+      CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the reader got every byte, in order");
+    }
+  }
+  unlink(fifo);
+}
+
 static void check_cannot_open(void) {
   char missing[64], missing_dir[64], directory[64];
   struct stat st;
@@ -152,6 +233,7 @@ int main(void) {
   host_catch_messages();
   check_regular_file();
   check_pseudo_terminal();
+  check_fifo();
   check_cannot_open();
   host_scene = "all";
   CHECK_MESSAGES(0, "AbrirCaja never shows a message");

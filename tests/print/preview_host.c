@@ -5,10 +5,14 @@
  *   preview_host LISTADO.rep window      with_servers.sh --x11 starts Xvfb and cupsd
  *   preview_host LISTADO.rep nodisplay   cupsd only; no X server to be had
  *   preview_host LISTADO.rep nomodule    both servers, but VIRELO_MODULE_DIR holds only the print module
+ *   preview_host LISTADO.rep outside     driven from outside by preview_closed.sh: says "returned" when
+ *                                        PreviewRep returns, then waits for a line on standard input
+ *                                        without running the toolkit's loop, and previews again
  */
 #define _XOPEN_SOURCE 700
 
 #include <gtk/gtk.h>
+#include <gtk/gtkunixprint.h>
 
 #include "print_check.h"
 
@@ -391,7 +395,7 @@ static int sheet_width(GtkWidget *area) {
 static void check_zoom(GtkWidget *window, GtkWidget *area) {
   /* After each step the sheet's width as a multiple of its width at 100 %. */
   static const struct {
-    char how; /* b: button, k: key with Ctrl, w: wheel with the given modifiers */
+    char how; /* b: button, k: key, w: wheel; with the given modifiers */
     const char *button;
     guint keyval;
     GdkScrollDirection direction;
@@ -405,7 +409,14 @@ static void check_zoom(GtkWidget *window, GtkWidget *area) {
       {'b', "virelo-zoom-out", 0, 0, 0, 1.25, "zoom out"},
       {'k', NULL, GDK_KEY_minus, 0, GDK_CONTROL_MASK, 1.0, "Ctrl -"},
       {'k', NULL, GDK_KEY_plus, 0, GDK_CONTROL_MASK, 1.25, "Ctrl +"},
-      {'k', NULL, GDK_KEY_minus, 0, 0, 1.25, "- without Ctrl"},
+      {'k', NULL, GDK_KEY_minus, 0, 0, 1.0, "- without Ctrl"},
+      {'k', NULL, GDK_KEY_plus, 0, 0, 1.25, "+ without Ctrl"},
+      {'k', NULL, GDK_KEY_KP_Add, 0, 0, 1.5625, "+ on the keypad"},
+      {'k', NULL, GDK_KEY_0, 0, GDK_CONTROL_MASK, 1.0, "Ctrl 0: real size"},
+      {'k', NULL, GDK_KEY_KP_Subtract, 0, 0, 0.8, "- on the keypad"},
+      {'k', NULL, GDK_KEY_0, 0, 0, 0.8, "0 without Ctrl goes to the page number"},
+      {'k', NULL, GDK_KEY_plus, 0, 0, 1.0, "+ back to real size"},
+      {'k', NULL, GDK_KEY_plus, 0, 0, 1.25, "+ again"},
       {'w', NULL, 0, GDK_SCROLL_DOWN, GDK_CONTROL_MASK, 1.0, "Ctrl and the wheel down"},
       {'w', NULL, 0, GDK_SCROLL_UP, GDK_CONTROL_MASK, 1.25, "Ctrl and the wheel up"},
       {'w', NULL, 0, GDK_SCROLL_DOWN, 0, 1.25, "the wheel alone scrolls"},
@@ -448,6 +459,116 @@ static void check_zoom(GtkWidget *window, GtkWidget *area) {
   host_scene = "window";
 }
 
+/* Answers the print dialog as a user would: waits for the printer list,
+ * notes which printer it offers first, picks another if asked, and presses
+ * Print or Cancel. */
+typedef struct {
+  const char *pick;       /* NULL: keep the offered one */
+  gint response;          /* GTK_RESPONSE_OK or GTK_RESPONSE_CANCEL */
+  int refuse;             /* the printer starts refusing jobs as the dialog is answered */
+  char offered[64];
+  int step;               /* 0: waiting for the dialog and its printers, 1: picking, 2: answered */
+  double started;
+} print_answer;
+
+static GtkWidget *print_dialog(void) {
+  GList *all = gtk_window_list_toplevels(), *l;
+  GtkWidget *dialog = NULL;
+  for (l = all; l; l = l->next) {
+    if (GTK_IS_PRINT_UNIX_DIALOG(l->data) && gtk_widget_get_visible(GTK_WIDGET(l->data))) dialog = l->data;
+  }
+  g_list_free(all);
+  return dialog;
+}
+
+static const char *selected_printer(GtkWidget *dialog) {
+  GtkPrinter *printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog));
+  return printer ? gtk_printer_get_name(printer) : NULL;
+}
+
+static gboolean answer_print(gpointer data) {
+  print_answer *a = data;
+  GtkWidget *dialog = print_dialog();
+  const char *selected;
+  if (!dialog || a->step == 2) return G_SOURCE_CONTINUE;
+  if (now_seconds() - a->started > 15.0) { /* never leave the dialog waiting */
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    a->step = 2;
+    return G_SOURCE_CONTINUE;
+  }
+  selected = selected_printer(dialog);
+  if (a->step == 0) {
+    if (!selected) return G_SOURCE_CONTINUE; /* the list is still coming */
+    snprintf(a->offered, sizeof a->offered, "%s", selected);
+    if (a->pick) {
+      GtkPrintSettings *settings = gtk_print_settings_new();
+      gtk_print_settings_set_printer(settings, a->pick);
+      gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
+      g_object_unref(settings);
+    }
+    a->step = 1;
+    return G_SOURCE_CONTINUE;
+  }
+  if (a->pick && (!selected || strcmp(selected, a->pick) != 0)) return G_SOURCE_CONTINUE;
+  if (a->refuse && system("cupsreject Zebra_Etiquetas") != 0) host_fail(__FILE__, __LINE__, "cupsreject failed", "");
+  gtk_dialog_response(GTK_DIALOG(dialog), a->response);
+  a->step = 2;
+  return G_SOURCE_CONTINUE;
+}
+
+static void check_print_dialog(GtkWidget *window) {
+  static const struct {
+    const char *why;
+    const char *pick;
+    gint response;
+    int refuse;          /* the printer refuses jobs meanwhile */
+    const char *printer; /* where the job goes; NULL: no job */
+  } kCases[] = {
+      {"the print button: the report's printer is offered", NULL, GTK_RESPONSE_OK, 0, "Zebra_Etiquetas"},
+      {"the print button: another printer picked", "CAJA", GTK_RESPONSE_OK, 0, "CAJA"},
+      {"the print button: the report's printer again", NULL, GTK_RESPONSE_OK, 0, "Zebra_Etiquetas"},
+      {"the print button: cancelled", NULL, GTK_RESPONSE_CANCEL, 0, NULL},
+      {"the print button: the printer refusing", NULL, GTK_RESPONSE_OK, 1, NULL},
+  };
+  size_t i;
+  for (i = 0; i < sizeof kCases / sizeof kCases[0]; ++i) {
+    print_answer answer = {kCases[i].pick, kCases[i].response, kCases[i].refuse, "", 0, 0};
+    const char *status;
+    guint source;
+    host_scene = kCases[i].why;
+    answer.started = now_seconds();
+    source = g_timeout_add(50, answer_print, &answer);
+    host_forget_messages();
+    forget_jobs();
+    click(window, "virelo-print");
+    g_source_remove(source);
+    CHECK_INT(answer.step, 2, "a print dialog opened and was answered");
+    CHECK_STR(answer.offered, "Zebra_Etiquetas", "the dialog offers the report's printer");
+    status = gtk_label_get_text(GTK_LABEL(named(window, "virelo-print-status")));
+    if (kCases[i].printer) {
+      seen_job jobs[8];
+      char expected[128];
+      const int n = finished_jobs(jobs, 8);
+      CHECK_MESSAGES(0, "nothing shown");
+      snprintf(expected, sizeof expected, "Trabajo %d enviado a %s", n > 0 ? jobs[0].id : -1, kCases[i].printer);
+      CHECK_STR(status, expected, "the bar says the job was handed over");
+      CHECK_ONE_JOB(kCases[i].printer, kTitle);
+    } else {
+      CHECK_STR(status, "", "nothing claimed");
+      CHECK_INT(finished_jobs(NULL, 0), 0, "no job");
+      if (kCases[i].refuse) {
+        ONE_MESSAGE_STARTING("ERROR: No se pudo imprimir en Zebra_Etiquetas: ", "the refusal is shown");
+      } else {
+        CHECK_MESSAGES(0, "nothing shown");
+      }
+    }
+    CHECK(preview_window() == window, "the window stays");
+    if (kCases[i].refuse && system("cupsaccept Zebra_Etiquetas") != 0) {
+      host_fail(__FILE__, __LINE__, "cupsaccept failed", "");
+    }
+  }
+}
+
 static gboolean first_visit(gpointer data) {
   visit *v = data;
   GtkWidget *window = preview_window(), *area;
@@ -469,20 +590,9 @@ static gboolean first_visit(gpointer data) {
               "the report stays");
     CHECK(preview_window() == window, "the window stays");
 
-    /* The records are still there: printing from the window prints them all. */
-    host_scene = "the print button";
-    host_forget_messages();
-    click(window, "virelo-print");
-    CHECK_MESSAGES(0, "nothing shown");
-    CHECK_ONE_JOB("Zebra_Etiquetas", kTitle);
-
-    host_scene = "the print button, the printer refusing";
-    if (system("cupsreject Zebra_Etiquetas") != 0) host_fail(__FILE__, __LINE__, "cupsreject failed", "");
-    host_forget_messages();
-    click(window, "virelo-print");
-    ONE_MESSAGE_STARTING("ERROR: No se pudo imprimir en Zebra_Etiquetas: ", "the refusal is shown");
-    CHECK(preview_window() == window, "the window stays");
-    if (system("cupsaccept Zebra_Etiquetas") != 0) host_fail(__FILE__, __LINE__, "cupsaccept failed", "");
+    /* The records are still there: printing from the window prints them all,
+     * on the printer picked in the print dialog. */
+    check_print_dialog(window);
 
     host_scene = "the close button";
     click(window, "virelo-close");
@@ -666,10 +776,26 @@ static void check_no_module(void) {
   CHECK_ONE_JOB("Zebra_Etiquetas", kTitle);
 }
 
+/* The window is left to what PreviewRep did before it returned: no loop
+ * runs here between the previews. */
+static void check_from_outside(void) {
+  char line[64];
+  int i;
+  InitReport(g_listado, NULL);
+  store_records();
+  for (i = 0; i < 2; ++i) {
+    alarm(60);
+    PreviewRep();
+    printf("returned\n");
+    if (!fgets(line, sizeof line, stdin)) break;
+  }
+  CHECK_MESSAGES(0, "nothing shown");
+}
+
 int main(int argc, char **argv) {
   const char *mode = argc == 3 ? argv[2] : "";
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule|outside\n", argv[0]);
     return 2;
   }
   g_listado = argv[1];
@@ -682,6 +808,8 @@ int main(int argc, char **argv) {
     check_no_display();
   } else if (strcmp(mode, "nomodule") == 0) {
     check_no_module();
+  } else if (strcmp(mode, "outside") == 0) {
+    check_from_outside();
   } else {
     fprintf(stderr, "unknown mode %s\n", mode);
     return 2;

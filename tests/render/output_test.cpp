@@ -1,11 +1,23 @@
 // The two export functions as a host sees them: encodings, paper, title,
 // repeated and reproducible exports, PNG pages, and their failures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -235,6 +247,157 @@ TEST(Output, UnwritablePathGivesMinusOneAndOneMessageNamingIt) {
     ASSERT_EQ(messages.All().size(), 1u);
     EXPECT_NE(messages.All()[0].find(path.string()), std::string::npos) << messages.All()[0];
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"taken.pdf"}) << "no partial file left behind";
+  }
+}
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool IsPdf(const std::string& bytes) { return bytes.rfind("%PDF-", 0) == 0 && bytes.find("%%EOF") != std::string::npos; }
+
+// What stands at the name is kept as what it is: links stay links and their
+// file gets the PDF, devices and FIFOs take it in place, anything else is refused.
+TEST(Output, TheNodeANameLeadsToKeepsItsKind) {
+  const fs::path dir = TestDir();
+  InitReport(Fixture("text.rep").c_str(), nullptr);
+  StoreRows("FILA", 3);
+
+  // Links, followed to a file that exists or is made.
+  std::ofstream(dir / "real.pdf") << "old";
+  fs::create_symlink("real.pdf", dir / "link.pdf");
+  fs::create_symlink(dir / "link.pdf", dir / "chain.pdf");
+  fs::create_symlink("new.pdf", dir / "dangling.pdf");
+  const struct {
+    const char* name;
+    const char* lands;  // the file that gets the PDF
+  } links[] = {
+      {"link.pdf", "real.pdf"},      // relative link
+      {"chain.pdf", "real.pdf"},     // a link to a link, absolute
+      {"dangling.pdf", "new.pdf"},   // its file is made
+  };
+  for (const auto& c : links) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(dir / "real.pdf") << "old";
+    Messages messages;
+    EXPECT_EQ(VireloExportPdf((dir / c.name).c_str()), 1);
+    EXPECT_TRUE(messages.All().empty());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / c.name))) << "the link stays a link";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / c.lands)));
+    EXPECT_TRUE(IsPdf(Contents(dir / c.lands)));
+  }
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"chain.pdf", "dangling.pdf", "link.pdf", "new.pdf", "real.pdf"}))
+      << "no partial file left behind";
+
+  // A FIFO with a reader gets the document in place.
+  const fs::path fifo = dir / "fifo.pdf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  {
+    // Open before the export, so that a reader is there when it opens; read
+    // until the writer has come and gone.
+    const int reading = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reading, 0) << std::strerror(errno);
+    auto reader = std::async(std::launch::async, [reading] {
+      std::string got;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (std::chrono::steady_clock::now() < until) {
+        pollfd p{reading, POLLIN, 0};
+        poll(&p, 1, 100);
+        char buffer[4096];
+        const ssize_t n = read(reading, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+        if (n == 0 && !got.empty()) break;  // the writer closed
+      }
+      return got;
+    });
+    Messages messages;
+    EXPECT_EQ(VireloExportPdf(fifo.c_str()), 1);
+    EXPECT_TRUE(IsPdf(reader.get()));
+    close(reading);
+    EXPECT_TRUE(messages.All().empty());
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+  }
+
+  // A socket is refused.
+  const fs::path socketPath = dir / "socket.pdf";
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+
+  // Devices as the system has them; making them needs root.
+  const fs::path null = dir / "null.pdf", full = dir / "full.pdf";
+  const bool devices = mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 &&
+                       mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+
+  const struct {
+    fs::path path;
+    int result;
+    const char* message;  // after "Cannot write <path>: "; empty for none
+  } nodes[] = {
+      {fifo, -1, "No such device or address"},  // nobody reads it: refused at once, not waited on
+      {socketPath, -1, "not a file, a device or a FIFO"},
+      {null, 1, ""},
+      {full, -1, "No space left on device"},
+  };
+  for (const auto& c : nodes) {
+    if (!devices && (c.path == null || c.path == full)) continue;
+    SCOPED_TRACE(c.path.string());
+    const fs::file_type before = fs::symlink_status(c.path).type();
+    Messages messages;
+    EXPECT_EQ(VireloExportPdf(c.path.c_str()), c.result);
+    if (*c.message) {
+      EXPECT_EQ(messages.All(), std::vector<std::string>{"Cannot write " + c.path.string() + ": " + c.message});
+    } else {
+      EXPECT_TRUE(messages.All().empty());
+    }
+    EXPECT_EQ(fs::symlink_status(c.path).type(), before) << "the node is not replaced";
+  }
+  close(sock);
+  if (!devices) GTEST_SKIP() << "device nodes need root; the links, FIFO and socket were checked";
+}
+
+// Failures name the file the host gave, with the system's reason.
+TEST(Output, FailuresNameTheHostsFileWithTheSystemsReason) {
+  const fs::path dir = TestDir();
+  InitReport(Fixture("text.rep").c_str(), nullptr);
+  StoreRows("FILA", 2);
+  // A name the system takes, whose partial file beside it is too long to make.
+  const fs::path longName = dir / (std::string(250, 'n') + ".pdf");
+  std::ofstream(longName) << "old";
+  const struct {
+    fs::path path;
+    std::string message;
+  } cases[] = {
+      {dir / "missing" / "out.pdf", "Cannot write " + (dir / "missing" / "out.pdf").string() + ": No such file or directory"},
+      {longName, "Cannot write " + longName.string() + ": File name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    Messages messages;
+    EXPECT_EQ(VireloExportPdf(c.path.c_str()), -1);
+    EXPECT_EQ(messages.All(), std::vector<std::string>{c.message});
+  }
+  EXPECT_EQ(Contents(longName), "old") << "the file is left as it was";
+
+  // No name at all says so.
+  const struct {
+    const char* name;
+    bool png;
+    const char* message;
+  } unnamed[] = {
+      {nullptr, false, "ERROR: No file name for the PDF"},
+      {"", false, "ERROR: No file name for the PDF"},
+      {nullptr, true, "ERROR: No file name for the PNG pages"},
+      {"", true, "ERROR: No file name for the PNG pages"},
+  };
+  for (const auto& c : unnamed) {
+    SCOPED_TRACE(std::string(c.png ? "PNG " : "PDF ") + (c.name ? "empty" : "NULL"));
+    Messages messages;
+    EXPECT_EQ(c.png ? VireloExportPng(c.name, 50) : VireloExportPdf(c.name), -1);
+    EXPECT_EQ(messages.All(), std::vector<std::string>{c.message});
   }
 }
 

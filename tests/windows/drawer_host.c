@@ -2,7 +2,8 @@
  * AbrirCaja on Windows, against real files: the bytes go to the start of an
  * existing file (nothing truncated, nothing created), the open is exclusive
  * (a port another program holds is left alone), and what cannot be opened
- * gives -1 and writes nothing.
+ * gives -1 and writes nothing. A pipe nobody reads stands for a port that
+ * takes no data: the write gives up within a few seconds with -1.
  */
 #include <stdio.h>
 #include <string.h>
@@ -61,6 +62,19 @@ int main(void) {
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
     got = read_file(file, &size);
     CHECK(size == 8 && memcmp(got, "ABCDEFGH", 8) == 0, "nothing written while another program held it");
+  }
+
+  host_scene = "a pipe nobody reads";
+  {
+    static unsigned char big[200 * 1024];
+    const char *name = "\\\\.\\pipe\\virelo-drawer-test";
+    HANDLE server = CreateNamedPipeA(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, NULL);
+    DWORD started;
+    CHECK(server != INVALID_HANDLE_VALUE, "the test makes the pipe");
+    started = GetTickCount();
+    CHECK_INT(AbrirCaja(name, big, (int32_t)sizeof big), -1, "the bytes do not all go: a failure");
+    CHECK(GetTickCount() - started < 8000, "within a few seconds");
+    if (server != INVALID_HANDLE_VALUE) CloseHandle(server);
   }
 
   host_scene = "cannot be opened";

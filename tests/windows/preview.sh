@@ -180,6 +180,17 @@ xdotool mousemove --window "$win" 500 400 keydown ctrl click 4 keyup ctrl
 expect "Ctrl and the wheel up zoom as Ctrl + does" "$(differing "$zoomed" "$(shot wheel_up)")" 0
 press ctrl+minus
 expect "Ctrl - undoes it" "$(differing "$first" "$(shot zoomed_out)")" 0
+# Plain + and - zoom as well; Ctrl 0 shows the real size, as the button does.
+press plus
+expect "+ zooms as Ctrl + does" "$(differing "$zoomed" "$(shot plain_plus)")" 0
+press minus
+expect "- undoes it" "$(differing "$first" "$(shot plain_minus)")" 0
+press ctrl+0
+real=$(shot real_size)
+[ "$(differing "$first" "$real")" -gt 20 ] || fail "Ctrl 0 left the whole page in view"
+press minus
+press plus
+expect "- then + come back to the real size" "$(differing "$real" "$(shot real_again)")" 0
 
 # The print button prints every record on the default printer.
 read -r x y <<<"$(button_at print)"

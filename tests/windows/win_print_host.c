@@ -112,7 +112,7 @@ static void check_no_room(void) {
   AgrItem(FindBand("FILA"), FindItem(FindBand("FILA"), "TEXTO"), "nada");
   PrintRep();
   CHECK_MESSAGES(1, "one message");
-  if (host_message_count == 1) CHECK_STR(host_messages[0], "The page margins leave no room to print", "the message");
+  if (host_message_count == 1) CHECK_STR(host_messages[0], "ERROR: The page margins leave no room to print", "the message");
   remove(kFile);
 }
 
