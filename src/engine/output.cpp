@@ -81,24 +81,47 @@ std::string Followed(const std::string& path) {
 
 enum class Writing { Beside, InPlace };
 
-// How a PDF goes to what the name leads to: a file, or no file yet, is
+// How a file goes to what the name leads to: a file, or no file yet, is
 // written beside and moved over it when complete; a device or FIFO takes the
 // bytes in place (moving a file over it would replace the node). Anything
-// else is refused.
-Writing HowToWrite(const std::string& path, const std::string& target) {
+// else is refused: the reason, empty when it can be written.
+std::string HowToWrite(const std::string& target, Writing& how) {
   std::error_code ec;
   const fs::file_status st = fs::status(fs::path(target), ec);
   switch (st.type()) {
     case fs::file_type::not_found:
-    case fs::file_type::regular: return Writing::Beside;
+    case fs::file_type::regular: how = Writing::Beside; return {};
     case fs::file_type::character:
-    case fs::file_type::fifo: return Writing::InPlace;
-    case fs::file_type::directory:
-      throw platform::InOutError(texts::CannotWrite(path, std::make_error_code(std::errc::is_a_directory).message()));
-    default:
-      if (ec) throw platform::InOutError(texts::CannotWrite(path, ec.message()));
-      throw platform::InOutError(texts::CannotWrite(path, texts::kNotAFile));
+    case fs::file_type::fifo: how = Writing::InPlace; return {};
+    case fs::file_type::directory: return std::make_error_code(std::errc::is_a_directory).message();
+    default: return ec ? ec.message() : std::string(texts::kNotAFile);
   }
+}
+
+std::string PartialName(const std::string& target) { return target + ".part" + std::to_string(platform::ProcessId()); }
+
+// A whole file's bytes, the way a PDF is written: "name: reason" when not.
+std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string target = Followed(path);
+  Writing how = Writing::Beside;
+  if (const std::string why = HowToWrite(target, how); !why.empty()) return path + ": " + why;
+  const std::string written = how == Writing::InPlace ? target : PartialName(target);
+  std::string error;
+  std::FILE* file = how == Writing::InPlace ? platform::OpenInPlace(target, error) : std::fopen(written.c_str(), "wb");
+  if (!file) return path + ": " + (how == Writing::InPlace ? error : std::string(std::strerror(errno)));
+  const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!complete || !closed) {
+    if (how == Writing::Beside) std::remove(written.c_str());
+    return path + ": " + std::strerror(complete ? errno : writeError);
+  }
+  if (how == Writing::InPlace) return {};
+  std::error_code ec;
+  fs::rename(written, target, ec);
+  if (!ec) return {};
+  std::remove(written.c_str());
+  return path + ": " + ec.message();
 }
 
 }  // namespace
@@ -107,7 +130,7 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
   // Written beside the target and moved over it when complete, so a failed
   // pass never leaves a half-written file in place of a good one.
   const std::string target = Followed(path);
-  const std::string partial = target + ".part" + std::to_string(platform::ProcessId());
+  const std::string partial = PartialName(target);
   Writing how = Writing::Beside;
   std::FILE* device = nullptr;
   render::TextEngine text;
@@ -125,7 +148,9 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
     pages = Output(report, text,
                    [&]() -> render::Canvas& {
                      if (path.empty()) throw platform::InOutError(std::string(texts::kNoPdfFileName));
-                     how = HowToWrite(path, target);
+                     if (const std::string why = HowToWrite(target, how); !why.empty()) {
+                       throw platform::InOutError(texts::CannotWrite(path, why));
+                     }
                      render::PdfInfo info;
                      info.title = platform::ToUtf8(report.ReportTitle());
                      info.epoch = platform::SourceDateEpoch();
@@ -181,7 +206,9 @@ int ExportPng(TQuickRep& report, const std::string& pattern, int dpi) {
   std::unique_ptr<render::Canvas> canvas;
   return Output(report, text,
                 [&]() -> render::Canvas& {
-                  canvas = render::MakePngCanvas(pattern, dpi, text);
+                  // Each page like a PDF: a file is replaced only once complete, a FIFO nobody
+                  // reads is refused rather than waited on.
+                  canvas = render::MakePngCanvas(pattern, dpi, text, WriteWholeFile);
                   if (!canvas->Ok()) throw platform::InOutError(canvas->Error());
                   return *canvas;
                 },

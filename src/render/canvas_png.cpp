@@ -10,8 +10,8 @@ namespace {
 
 class CairoPngCanvas final : public CairoCanvas {
  public:
-  CairoPngCanvas(const std::string& pattern, double dpi, TextEngine& text)
-      : CairoCanvas(text), pattern_(pattern), dpi_(dpi) {
+  CairoPngCanvas(const std::string& pattern, double dpi, TextEngine& text, PngFileWriter write)
+      : CairoCanvas(text), pattern_(pattern), dpi_(dpi), write_(std::move(write)) {
     if (const std::string error = PngSettingsError(pattern, dpi); !error.empty()) SetError(error);
   }
   ~CairoPngCanvas() override { Close(); }
@@ -30,7 +30,7 @@ class CairoPngCanvas final : public CairoCanvas {
     const std::string error =
         WritePng(PngPathFor(pattern_, page.number), cairo_image_surface_get_data(surface_),
                  cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
-                 cairo_image_surface_get_stride(surface_), dpi_);
+                 cairo_image_surface_get_stride(surface_), dpi_, write_);
     if (!error.empty()) SetError(error);
     Close();
   }
@@ -47,13 +47,15 @@ class CairoPngCanvas final : public CairoCanvas {
 
   std::string pattern_;
   double dpi_;
+  PngFileWriter write_;
   cairo_surface_t* surface_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text) {
-  return std::make_unique<CairoPngCanvas>(pattern, dpi, text);
+std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text,
+                                      PngFileWriter write) {
+  return std::make_unique<CairoPngCanvas>(pattern, dpi, text, std::move(write));
 }
 
 }  // namespace virelo::render

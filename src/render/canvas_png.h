@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,10 +13,15 @@
 
 namespace virelo::render {
 
+// Puts a page's encoded bytes under its file name; empty, or why not
+// ("name: reason").
+using PngFileWriter = std::function<std::string(const std::string& path, const std::string& png)>;
+
 // pattern holds one "%d", replaced by the page number; "%%" is a percent
 // sign. A pattern or resolution that cannot be used is the canvas's first
-// error.
-std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text);
+// error. Without a writer each page is a plain file opened for writing.
+std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text,
+                                      PngFileWriter write = {});
 
 //----- shared by the backends (png_file.cpp)
 
@@ -31,8 +37,9 @@ int PngPixels(double points, double dpi);
 // (cairo's RGB24 and a 32-bit DIB alike), stride bytes apart, top row
 // first; the resolution goes in as pixels per metre.
 std::string EncodePng(const std::uint8_t* pixels, int width, int height, std::ptrdiff_t stride, double dpi);
-// Encodes and writes the file; empty, or why it could not be written.
+// Encodes and writes the file (through write when given); empty, or why it
+// could not be written.
 std::string WritePng(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                     std::ptrdiff_t stride, double dpi);
+                     std::ptrdiff_t stride, double dpi, const PngFileWriter& write = {});
 
 }  // namespace virelo::render

@@ -23,8 +23,8 @@ struct MemoryDc {
 
 class GdiPngCanvas final : private MemoryDc, public GdiCanvas {
  public:
-  GdiPngCanvas(const std::string& pattern, double dpi, TextEngine& text)
-      : GdiCanvas(MemoryDc::dc, text), pattern_(pattern), dpi_(dpi) {
+  GdiPngCanvas(const std::string& pattern, double dpi, TextEngine& text, PngFileWriter write)
+      : GdiCanvas(MemoryDc::dc, text), pattern_(pattern), dpi_(dpi), write_(std::move(write)) {
     if (const std::string error = PngSettingsError(pattern, dpi); !error.empty()) SetError(error);
     if (!MemoryDc::dc) SetError(std::string(texts::kCreatingPageImage) + ": " + LastSystemError());
   }
@@ -49,7 +49,7 @@ class GdiPngCanvas final : private MemoryDc, public GdiCanvas {
     GdiCanvas::EndPage(page);
     GdiFlush();  // every drawing call has reached the pixels
     const std::string error = WritePng(PngPathFor(pattern_, page.number), static_cast<const std::uint8_t*>(bits_),
-                                       width_, height_, static_cast<std::ptrdiff_t>(Stride()), dpi_);
+                                       width_, height_, static_cast<std::ptrdiff_t>(Stride()), dpi_, write_);
     if (!error.empty()) SetError(error);
     Close();
   }
@@ -68,6 +68,7 @@ class GdiPngCanvas final : private MemoryDc, public GdiCanvas {
 
   std::string pattern_;
   double dpi_;
+  PngFileWriter write_;
   int width_ = 0, height_ = 0;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ old_ = nullptr;
@@ -76,8 +77,9 @@ class GdiPngCanvas final : private MemoryDc, public GdiCanvas {
 
 }  // namespace
 
-std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text) {
-  return std::make_unique<GdiPngCanvas>(pattern, dpi, text);
+std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, TextEngine& text,
+                                      PngFileWriter write) {
+  return std::make_unique<GdiPngCanvas>(pattern, dpi, text, std::move(write));
 }
 
 }  // namespace virelo::render

@@ -120,8 +120,9 @@ std::string EncodePng(const std::uint8_t* pixels, int width, int height, std::pt
 }
 
 std::string WritePng(const std::string& path, const std::uint8_t* pixels, int width, int height,
-                     std::ptrdiff_t stride, double dpi) {
+                     std::ptrdiff_t stride, double dpi, const PngFileWriter& write) {
   const std::string png = EncodePng(pixels, width, height, stride, dpi);
+  if (write) return write(path, png);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return path + ": " + std::strerror(errno);
   const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();

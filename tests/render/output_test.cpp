@@ -420,6 +420,34 @@ TEST_P(Png, OnePngPerPageAtTheResolution) {
 
 INSTANTIATE_TEST_SUITE_P(Output, Png, ::testing::Values(50, 72, 150));
 
+// PNG pages go to their nodes as a PDF does: a link's file is replaced, a
+// FIFO nobody reads is refused at once (not waited on), no partial is left.
+TEST(Output, PngPagesKeepTheNodesTheirNamesLeadTo) {
+  const fs::path dir = TestDir();
+  InitReport(Fixture("text.rep").c_str(), nullptr);
+  StoreRows("FILA", 3);
+  std::ofstream(dir / "real.png") << "old";
+  fs::create_symlink("real.png", dir / "p-1.png");
+  ASSERT_EQ(mkfifo((dir / "q-1.png").c_str(), 0600), 0) << std::strerror(errno);
+  {
+    Messages messages;
+    EXPECT_EQ(VireloExportPng((dir / "p-%d.png").c_str(), 30), 1);
+    EXPECT_TRUE(messages.All().empty());
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "p-1.png"))) << "the link stays a link";
+    EXPECT_EQ(Contents(dir / "real.png").substr(1, 3), "PNG");
+  }
+  {
+    Messages messages;
+    auto future = std::async(std::launch::async, [&] { return VireloExportPng((dir / "q-%d.png").c_str(), 30); });
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the export waits for a reader";
+    EXPECT_EQ(future.get(), -1);
+    ASSERT_EQ(messages.All().size(), 1u);
+    EXPECT_NE(messages.All()[0].find("q-1.png: No such device or address"), std::string::npos) << messages.All()[0];
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(dir / "q-1.png")));
+  }
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"p-1.png", "q-1.png", "real.png"})) << "no partial file left behind";
+}
+
 TEST(Output, PngPatternPercentSignsAndFailures) {
   InitReport(Fixture("text.rep").c_str(), nullptr);
   StoreRows("FILA", 2);
