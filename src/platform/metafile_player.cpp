@@ -11,6 +11,27 @@ constexpr double kPi = std::numbers::pi;
 
 double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
+bool Finite(const Affine& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.e) &&
+         std::isfinite(t.f);
+}
+
+bool Finite(const PictureRect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+bool Finite(const PictureRecord::Shape& shape) {
+  if (const auto* path = std::get_if<PicturePath>(&shape)) {
+    return std::isfinite(path->pen.width) && std::all_of(path->points.begin(), path->points.end(), [](const PicturePoint& p) {
+             return std::isfinite(p.x) && std::isfinite(p.y);
+           });
+  }
+  if (const auto* text = std::get_if<PictureText>(&shape)) {
+    return std::isfinite(text->size) && std::isfinite(text->at.x) && std::isfinite(text->at.y);
+  }
+  return Finite(std::get<PictureImage>(shape).rect);
+}
+
 // Millimetres per logical unit of the fixed-scale mapping modes (2 to 6).
 double MmPerUnit(int mode) {
   switch (mode) {
@@ -76,10 +97,14 @@ void MetafilePlayer::ScaleViewportExt(double xNum, double xDenom, double yNum, d
   }
 }
 
+void MetafilePlayer::SetWorldTransform(const Affine& world) {
+  if (Finite(world)) dc_.world = world;
+}
+
 void MetafilePlayer::ModifyWorldTransform(const Affine& world, int mode) {
   if (mode == 1) dc_.world = Affine{};
-  if (mode == 2) dc_.world = world.Then(dc_.world);
-  if (mode == 3) dc_.world = dc_.world.Then(world);
+  if (mode == 2) SetWorldTransform(world.Then(dc_.world));
+  if (mode == 3) SetWorldTransform(dc_.world.Then(world));
 }
 
 void MetafilePlayer::SaveDC() { saved_.push_back(dc_); }
@@ -161,6 +186,7 @@ void MetafilePlayer::SelectStock(StockObject object) {
 //----- emitting records
 
 void MetafilePlayer::Push(PictureRecord::Shape shape) {
+  if (!Finite(shape) || (dc_.clipped && !Finite(dc_.clip))) return;
   records_.push_back({std::move(shape), dc_.clipped, dc_.clip});
 }
 
