@@ -23,10 +23,11 @@ build_fuzzers() {
   ninja -C "$build" -j "${FUZZ_BUILD_JOBS:-6}" fuzzers
 }
 
-# Seeds: the examples and the test fixtures, a definition with its values
-# file as one input ("#>" lines), and the small pictures under fuzz/corpus/.
+# Seeds into the folder given: the examples and the test fixtures, a
+# definition with its values file as one input ("#>" lines), and the small
+# pictures under fuzz/corpus/.
 make_seeds() {
-  local seeds=$build/seeds
+  local seeds=$1
   rm -rf "$seeds"
   for t in "${targets[@]}"; do mkdir -p "$seeds/$t"; done
   local rep base

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "virelo/virelo_ext.h"
 
@@ -22,13 +23,24 @@ inline void QuietLibrary() { VireloSetMessageSink(DropMessage, nullptr); }
 // A PDF writer that takes everything and keeps nothing.
 inline bool DropPdf(const unsigned char*, unsigned) { return true; }
 
+inline std::vector<std::string>& ScratchFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 // One name per process and suffix: parallel jobs do not share files. In
 // memory where the system has a place for it: a file per execution on a
-// disk costs the journal's time.
+// disk costs the journal's time. Removed when the process ends normally.
 inline std::string ScratchPath(const std::string& suffix) {
   const char* dir = std::getenv("TMPDIR");
   std::string base = dir && *dir ? dir : access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  return base + "/virelo-fuzz-" + std::to_string(getpid()) + suffix;
+  if (ScratchFiles().empty()) {
+    std::atexit([] {
+      for (const std::string& file : ScratchFiles()) std::remove(file.c_str());
+    });
+  }
+  ScratchFiles().push_back(base + "/virelo-fuzz-" + std::to_string(getpid()) + suffix);
+  return ScratchFiles().back();
 }
 
 inline void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {

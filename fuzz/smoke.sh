@@ -13,7 +13,7 @@ fi
 seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_PARALLEL:-4}
 build_fuzzers
-make_seeds
+make_seeds "$build/seeds"
 findings=$build/findings
 rm -rf "$findings" "$build/smoke"
 mkdir -p "$findings" "$build/smoke"
