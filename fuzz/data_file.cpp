@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "../tools/virelo/data_file.h"
+#include "data_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "../tools/virelo/data_file.h"
+#include "data_file.h"
 #include "engine/bands.h"
 #include "report_support.h"
 #include "virelo/virelo.h"
