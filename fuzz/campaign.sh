@@ -56,10 +56,13 @@ echo "campaign $target: corpus of $(ls "$dir/corpus" | wc -l) inputs"
 # One line per kind of finding: how many inputs, the summary, one input.
 shopt -s nullglob
 declare -A count example
+# The summary without its numbers, and the first frame in the library's code.
 for f in "$dir/findings/"*; do
-  summary=$(timeout 60 "$fuzzer" -rss_limit_mb=2048 -timeout=10 "$f" 2>&1 |
-            grep -m1 -E '^SUMMARY:|runtime error:|ERROR: libFuzzer' | sed -E 's/0x[0-9a-f]+/0x/g; s/==[0-9]+==//' || true)
-  summary=${summary:-does not fail when replayed alone}
+  replay=$(timeout 60 "$fuzzer" -rss_limit_mb=2048 -timeout=10 "$f" 2>&1 || true)
+  summary=$(grep -m1 -E '^SUMMARY:|runtime error:|ERROR: libFuzzer' <<<"$replay" |
+            sed -E 's/==[0-9]+==//; s/\(malloc\([0-9]+\)\)//; s/runtime error: [-+.0-9e]+/runtime error: N/' || true)
+  frame=$(grep -m1 -oE ' in virelo::[^(]*.* /[^ ]*/src/[^ ]*' <<<"$replay" | sed -E 's/\(.*\) / /; s|/[^ ]*/src/|src/|' || true)
+  summary=${summary:-does not fail when replayed alone}${frame:+ --$frame}
   count[$summary]=$(( ${count[$summary]:-0} + 1 ))
   example[$summary]=$f
 done

@@ -35,7 +35,7 @@ make_seeds() {
     base=$(echo "${rep#$root/}" | tr / _)
     cp "$rep" "$seeds/definition/$base"
     if [ -f "${rep%.rep}.tsv" ]; then
-      { cat "$rep"; grep -v '^#' "${rep%.rep}.tsv" | sed 's/^/#>/'; } > "$seeds/definition/${base%.rep}+values.rep"
+      { grep -v '^#' "${rep%.rep}.tsv" | head -n 12 | sed 's/^/#>/'; cat "$rep"; } > "$seeds/definition/${base%.rep}+values.rep"
     fi
   done < <(find "$root/examples" "$root/tests" "$root/bench" -name '*.rep' | sort)
   find "$root/examples" "$root/tests" -name '*.tsv' -exec cp {} "$seeds/data_file/" \;
@@ -56,9 +56,11 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/support/lsan.supp:p
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export DISPLAY= CUPS_SERVER=/nonexistent/virelo-fuzz/cups.sock LC_ALL=C.UTF-8
 
-# The flags every run takes; the definition target also its dictionary.
+# The flags every run takes. The definition target also takes its dictionary,
+# and inputs of at most 2 KB: every clause of the language fits, and an input
+# twice the size halves the executions a second.
 fuzz_flags() {
   local flags=(-rss_limit_mb=2048 -timeout=10 -print_final_stats=1)
-  [ "$1" = definition ] && flags+=("-dict=$root/fuzz/definition.dict")
+  [ "$1" = definition ] && flags+=("-dict=$root/fuzz/definition.dict" -max_len=2048)
   echo "${flags[@]}"
 }
