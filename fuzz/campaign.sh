@@ -17,6 +17,7 @@ find_clang || { echo "campaign: needs clang" >&2; exit 1; }
 build_fuzzers
 dir=$build/campaign/$target
 make_seeds "$dir/seeds"
+scratch_dir
 fuzzer=$build/fuzz/fuzz_$target
 logs=$dir/logs/$(date -u +%Y%m%dT%H%M%SZ)
 mkdir -p "$dir/corpus" "$dir/findings" "$logs"

@@ -51,6 +51,14 @@ make_seeds() {
   rm -rf "$made"
 }
 
+# The targets' scratch files, in memory where there is room: a folder per
+# script run, removed at its end with what crashed processes left in it.
+scratch_dir() {
+  TMPDIR=$(mktemp -d -p /dev/shm virelo-fuzz.XXXXXX 2>/dev/null || mktemp -d)
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+}
+
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=10}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/support/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

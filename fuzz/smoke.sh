@@ -14,6 +14,7 @@ seconds=${FUZZ_SECONDS:-60}
 parallel=${FUZZ_PARALLEL:-4}
 build_fuzzers
 make_seeds "$build/seeds"
+scratch_dir
 findings=$build/findings
 rm -rf "$findings" "$build/smoke"
 mkdir -p "$findings" "$build/smoke"
