@@ -193,6 +193,20 @@ int ExportPdf(TQuickRep& report, const std::string& path) {
   return pages;
 }
 
+int ExportPdf(TQuickRep& report, render::TextEngine& text, const render::PdfCanvas::Writer& write) {
+  std::optional<render::PdfCanvas> canvas;
+  return Output(report, text,
+                [&]() -> render::Canvas& {
+                  render::PdfInfo info;
+                  info.title = platform::ToUtf8(report.ReportTitle());
+                  info.epoch = platform::SourceDateEpoch();
+                  const render::Rect paper = PageLayout::PaperOf(report);
+                  canvas.emplace(write, paper.w, paper.h, info, text);
+                  return *canvas;
+                },
+                "PDF");
+}
+
 const std::string& PrinterFor(const TQuickRep& report) {
   const TQRPrinter& printer = TQRPrinter::Shared();
   if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));

@@ -9,6 +9,7 @@
 
 #include "engine/report.h"
 #include "render/canvas.h"
+#include "render/canvas_pdf.h"
 #include "render/text.h"
 
 namespace virelo::engine {
@@ -29,6 +30,10 @@ int Output(TQuickRep& report, render::TextEngine& text, const std::function<rend
 // already running (the request is ignored).
 int ExportPdf(TQuickRep& report, const std::string& path);
 int ExportPng(TQuickRep& report, const std::string& pattern, int dpi);
+// The document ExportPdf writes, handed to write as it is made instead of
+// going to a file (for hosts of the engine that keep it elsewhere, or drop
+// it), with fonts from an engine the caller may keep from pass to pass.
+int ExportPdf(TQuickRep& report, render::TextEngine& text, const render::PdfCanvas::Writer& write);
 
 // The name of the printer a print of the report goes to: its settings' choice,
 // the system's default for -1 or an index outside the list. Throws the

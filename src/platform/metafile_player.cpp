@@ -14,6 +14,27 @@ constexpr double kPi = std::numbers::pi;
 
 double Length(double x, double y) { return std::sqrt(x * x + y * y); }
 
+bool Finite(const Affine& t) {
+  return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) && std::isfinite(t.e) &&
+         std::isfinite(t.f);
+}
+
+bool Finite(const PictureRect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+bool Finite(const PictureRecord::Shape& shape) {
+  if (const auto* path = std::get_if<PicturePath>(&shape)) {
+    return std::isfinite(path->pen.width) && std::all_of(path->points.begin(), path->points.end(), [](const PicturePoint& p) {
+             return std::isfinite(p.x) && std::isfinite(p.y);
+           });
+  }
+  if (const auto* text = std::get_if<PictureText>(&shape)) {
+    return std::isfinite(text->size) && std::isfinite(text->at.x) && std::isfinite(text->at.y);
+  }
+  return Finite(std::get<PictureImage>(shape).rect);
+}
+
 // Millimetres per logical unit of the fixed-scale mapping modes (2 to 6).
 double MmPerUnit(int mode) {
   switch (mode) {
@@ -80,10 +101,14 @@ void MetafilePlayer::ScaleViewportExt(double xNum, double xDenom, double yNum, d
   }
 }
 
+void MetafilePlayer::SetWorldTransform(const Affine& world) {
+  if (Finite(world)) dc_.world = world;
+}
+
 void MetafilePlayer::ModifyWorldTransform(const Affine& world, int mode) {
   if (mode == 1) dc_.world = Affine{};
-  if (mode == 2) dc_.world = world.Then(dc_.world);
-  if (mode == 3) dc_.world = dc_.world.Then(world);
+  if (mode == 2) SetWorldTransform(world.Then(dc_.world));
+  if (mode == 3) SetWorldTransform(dc_.world.Then(world));
 }
 
 // Each save copies the whole state; a file of nothing but saves would
@@ -171,6 +196,7 @@ void MetafilePlayer::SelectStock(StockObject object) {
 // Records are small in the file and large here (a one-bit bitmap becomes 32
 // bits a pixel), so what they take is counted and bounded.
 void MetafilePlayer::Push(PictureRecord::Shape shape) {
+  if (!Finite(shape) || (dc_.clipped && !Finite(dc_.clip))) return;
   std::uint64_t bytes = sizeof(PictureRecord);
   if (const auto* path = std::get_if<PicturePath>(&shape)) {
     bytes += path->verbs.size() * sizeof(PicturePath::Verb) + path->points.size() * sizeof(PicturePoint);

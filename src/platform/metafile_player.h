@@ -76,7 +76,8 @@ class MetafilePlayer {
   void OffsetViewportOrg(double x, double y) { dc_.viewportOrg.x += x, dc_.viewportOrg.y += y; }
   void ScaleWindowExt(double xNum, double xDenom, double yNum, double yDenom);
   void ScaleViewportExt(double xNum, double xDenom, double yNum, double yDenom);
-  void SetWorldTransform(const Affine& world) { dc_.world = world; }
+  // A transform with a number that is not finite is ignored, as GDI refuses one it cannot use.
+  void SetWorldTransform(const Affine& world);
   // mode: 1 identity, 2 the given transform first, 3 the current one first.
   void ModifyWorldTransform(const Affine& world, int mode);
   void SaveDC();
@@ -161,6 +162,7 @@ class MetafilePlayer {
   void Emit(Figure&& figure, bool fill, bool stroke, const PictureBrush* brush = nullptr);
   void DrawPath(bool fill, bool stroke);
   void AddArc(Figure& f, double cx, double cy, double rx, double ry, double from, double to, bool connect);
+  // Drops a shape that lands at no finite place (scales that overflow).
   void Push(PictureRecord::Shape shape);
 
   double pixelsPerMmX_, pixelsPerMmY_;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
         Shape{"world_transform", Emf("world", [](HDC dc) {
                 const XFORM scale{2, 0, 0, 2, 5, 5};
                 SetWorldTransform(dc, &scale);
+                Rectangle(dc, 0, 0, 10, 10);
+              }), {5 * kPx, 5 * kPx, 25 * kPx, 25 * kPx}, kRed, true},
+        // A transform that is not finite would put every point at NaN: the one before it stays.
+        Shape{"world_transform_not_finite", Emf("world_nan", [](HDC dc) {
+                const float nan = std::numeric_limits<float>::quiet_NaN();
+                const float inf = std::numeric_limits<float>::infinity();
+                const XFORM scale{2, 0, 0, 2, 5, 5}, bad{nan, 0, 0, 1, 0, 0}, worse{1, 0, 0, 1, inf, 0};
+                SetWorldTransform(dc, &scale);
+                SetWorldTransform(dc, &bad);
+                ModifyWorldTransform(dc, &worse, MWT_LEFTMULTIPLY);
                 Rectangle(dc, 0, 0, 10, 10);
               }), {5 * kPx, 5 * kPx, 25 * kPx, 25 * kPx}, kRed, true},
         // The brush and the viewport origin come back with the saved state.
