@@ -19,6 +19,7 @@ packages=(
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386
   libcups2:i386 cups-filters cups-ipp-utils dbus-daemon
+  clang libclang-rt-14-dev
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
