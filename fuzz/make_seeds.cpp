@@ -9,29 +9,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "metafile_writers.h"
+
 namespace {
 
-constexpr int kInch = 1440;
-
-bool Append(char* record, WMFTRACK* wt) {
-  return record && wmf_append(reinterpret_cast<U_METARECORD*>(record), wt, 1) == 0;
-}
-
-template <class Draw>
-bool Wmf(const std::string& path, Draw draw) {
-  WMFTRACK* wt = nullptr;
-  WMFHANDLES* handles = nullptr;
-  if (wmf_start(path.c_str(), 4096, 4096, &wt) || wmf_htable_create(64, 64, &handles)) return false;
-  U_PAIRF* size = U_PAIRF_set(1, 1);
-  bool ok = wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, kInch)), wt, 1) == 0;
-  std::free(size);
-  ok = ok && Append(U_WMRSETWINDOWORG_set(U_POINT16{0, 0}), wt) &&
-       Append(U_WMRSETWINDOWEXT_set(U_POINT16{kInch, kInch}), wt) && draw(wt, handles) &&
-       Append(U_WMREOF_set(), wt) && wmf_finish(wt) == 0;
-  wmf_free(&wt);
-  wmf_htable_free(&handles);
-  return ok;
-}
+using virelo::test::kWmfInch;
+using virelo::test::WriteEmf;
+using virelo::test::WriteWmf;
+constexpr auto Append = virelo::test::WmfAppend;
 
 // A 2 × 2 bitmap of 24 bits a pixel, rows padded to four bytes.
 struct Dib {
@@ -81,18 +66,6 @@ bool WmfShapes(WMFTRACK* wt, WMFHANDLES* handles) {
          Append(U_WMRSAVEDC_set(), wt) && Append(U_WMRINTERSECTCLIPRECT_set(U_RECT16{0, 0, 700, 700}), wt) &&
          Append(U_WMRMOVETO_set(U_POINT16{0, 0}), wt) && Append(U_WMRLINETO_set(U_POINT16{1400, 1400}), wt) &&
          Append(U_WMRRESTOREDC_set(-1), wt) && Append(wdeleteobject_set(&pen, handles), wt);
-}
-
-template <class Draw>
-bool Emf(const std::string& path, Draw draw) {
-  const RECT frame{0, 0, 2540, 2540};
-  HDC dc = CreateEnhMetaFileA(0, path.c_str(), &frame, "seed\0");
-  if (!dc) return false;
-  draw(dc);
-  HENHMETAFILE metafile = CloseEnhMetaFile(dc);
-  if (!metafile) return false;
-  DeleteEnhMetaFile(metafile);
-  return true;
 }
 
 void EmfText(HDC dc) {
@@ -168,9 +141,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  if (!Wmf(dir + "/text.wmf", WmfText) || !Wmf(dir + "/bitmap.wmf", WmfBitmap) ||
-      !Wmf(dir + "/shapes.wmf", WmfShapes) || !Emf(dir + "/text.emf", EmfText) ||
-      !EmfBitmap(dir + "/bitmap.emf") || !Emf(dir + "/paths.emf", EmfPaths)) {
+  if (!WriteWmf(dir + "/text.wmf", 1, 1, WmfText) || !WriteWmf(dir + "/bitmap.wmf", 1, 1, WmfBitmap) ||
+      !WriteWmf(dir + "/shapes.wmf", 1, 1, WmfShapes) || !WriteEmf(dir + "/text.emf", EmfText) ||
+      !EmfBitmap(dir + "/bitmap.emf") || !WriteEmf(dir + "/paths.emf", EmfPaths)) {
     std::fprintf(stderr, "make_seeds: cannot write the metafiles into %s\n", dir.c_str());
     return 1;
   }
