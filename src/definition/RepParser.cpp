@@ -135,7 +135,7 @@ void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r) {
   } catch (const platform::PlatformError& e) {
     throw platform::PlatformError(e.what() + where());
   } catch (const std::bad_alloc&) {
-    throw platform::PlatformError(std::string(texts::kOutOfMemory) + where());
+    throw platform::PlatformError(std::string(texts::kOutOfMemoryMessage) + where());
   }
 }
 

@@ -25,7 +25,7 @@ void Safely(F&& f) noexcept {
   } catch (const std::exception& e) {
     platform::ShowMessage(e.what());
   } catch (...) {
-    platform::ShowMessage(texts::kUnexpectedError);
+    platform::ShowMessage(texts::kUnexpectedErrorMessage);
   }
 }
 

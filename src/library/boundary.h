@@ -15,11 +15,11 @@ inline void ReportError() noexcept {
   try {
     throw;
   } catch (const std::bad_alloc&) {
-    platform::ShowMessage(texts::kOutOfMemory);
+    platform::ShowMessage(texts::kOutOfMemoryMessage);
   } catch (const std::exception& e) {
     platform::ShowMessage(e.what());
   } catch (...) {
-    platform::ShowMessage(texts::kUnexpectedError);
+    platform::ShowMessage(texts::kUnexpectedErrorMessage);
   }
 }
 

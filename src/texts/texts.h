@@ -77,13 +77,15 @@ inline std::string RecordTooLong(std::int32_t band, std::int32_t item) {
 }
 
 //----- errors at the boundary
+// As reasons inside other texts, and as messages of their own.
 inline constexpr std::string_view kOutOfMemory = "Out of memory";
-inline constexpr std::string_view kUnexpectedError = "Unexpected error";
+inline constexpr std::string_view kOutOfMemoryMessage = "ERROR: Out of memory";
+inline constexpr std::string_view kUnexpectedErrorMessage = "ERROR: Unexpected error";
 // Where in a definition an error stopped the reading.
 inline std::string AtLine(std::string_view source, int line) {
   return detail::Cat({" (", source, ", line ", std::to_string(line), ")"});
 }
-inline std::string ReadError(std::string_view reason) { return detail::Cat({"Read error: ", reason}); }
+inline std::string ReadError(std::string_view reason) { return detail::Cat({"ERROR: Read error: ", reason}); }
 
 //----- number conversion
 inline std::string NotAnInteger(std::string_view text) {
@@ -98,7 +100,7 @@ inline constexpr std::string_view kNoRoomToPrint = "ERROR: The page margins leav
 inline constexpr std::string_view kNoPdfFileName = "ERROR: No file name for the PDF";
 inline constexpr std::string_view kNoPngFileName = "ERROR: No file name for the PNG pages";
 inline std::string CannotWrite(std::string_view target, std::string_view reason) {
-  return detail::Cat({"Cannot write ", target, ": ", reason});
+  return detail::Cat({"ERROR: Cannot write ", target, ": ", reason});
 }
 // What a file name given for output names when it is neither a file nor a
 // device or FIFO that takes the bytes in place.
@@ -131,7 +133,7 @@ inline constexpr const char* kDrawingPath = "drawing a path";
 inline constexpr const char* kDrawingPicture = "drawing a picture";
 inline constexpr const char* kCreatingPageImage = "creating a page image";
 inline constexpr const char* kWritingPage = "writing a page";
-inline std::string NoFontFor(std::string_view family) { return detail::Cat({"No font available for ", family}); }
+inline std::string NoFontFor(std::string_view family) { return detail::Cat({"ERROR: No font available for ", family}); }
 
 //----- pictures
 inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {

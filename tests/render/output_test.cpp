@@ -335,7 +335,7 @@ TEST(Output, TheNodeANameLeadsToKeepsItsKind) {
   const struct {
     fs::path path;
     int result;
-    const char* message;  // after "Cannot write <path>: "; empty for none
+    const char* message;  // after "ERROR: Cannot write <path>: "; empty for none
   } nodes[] = {
       {fifo, -1, "No such device or address"},  // nobody reads it: refused at once, not waited on
       {socketPath, -1, "not a file, a device or a FIFO"},
@@ -349,7 +349,7 @@ TEST(Output, TheNodeANameLeadsToKeepsItsKind) {
     Messages messages;
     EXPECT_EQ(VireloExportPdf(c.path.c_str()), c.result);
     if (*c.message) {
-      EXPECT_EQ(messages.All(), std::vector<std::string>{"Cannot write " + c.path.string() + ": " + c.message});
+      EXPECT_EQ(messages.All(), std::vector<std::string>{"ERROR: Cannot write " + c.path.string() + ": " + c.message});
     } else {
       EXPECT_TRUE(messages.All().empty());
     }
@@ -371,8 +371,8 @@ TEST(Output, FailuresNameTheHostsFileWithTheSystemsReason) {
     fs::path path;
     std::string message;
   } cases[] = {
-      {dir / "missing" / "out.pdf", "Cannot write " + (dir / "missing" / "out.pdf").string() + ": No such file or directory"},
-      {longName, "Cannot write " + longName.string() + ": File name too long"},
+      {dir / "missing" / "out.pdf", "ERROR: Cannot write " + (dir / "missing" / "out.pdf").string() + ": No such file or directory"},
+      {longName, "ERROR: Cannot write " + longName.string() + ": File name too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
