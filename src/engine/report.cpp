@@ -28,6 +28,7 @@ void TQRPage::SetColumns(int columns) {
 
 TQuickRep::TQuickRep() {
   for (auto& mark : marks_) mark = order_.insert(order_.end(), OrderEntry{nullptr});
+  Relabel();
 }
 
 TQuickRep::~TQuickRep() {
