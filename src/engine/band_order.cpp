@@ -212,6 +212,7 @@ constexpr std::uint64_t kLabelEnd = std::uint64_t{1} << 62;
 // How much fuller each larger range may be before it is spread (1 < T < 2):
 // a range of 2^i labels holds at most (2 / T)^i entries.
 constexpr double kDensity = 2.0 / 1.4;
+constexpr std::uint64_t kNearStep = std::uint64_t{1} << 24;
 
 }  // namespace
 
@@ -225,7 +226,17 @@ void TQuickRep::Label(OrderList::iterator entry) {
   const std::uint64_t low = entry == order_.begin() ? 0 : std::prev(entry)->label + 1;
   const std::uint64_t high = std::next(entry) == order_.end() ? kLabelEnd : std::next(entry)->label;
   if (low < high) {
-    entry->label = low + (high - low) / 2;
+    // New entries gather behind the last of a step (before a marker) or
+    // right after a marker: a small step on that side, not half the room,
+    // lets many come before the labels run out.
+    const std::uint64_t step = std::min<std::uint64_t>((high - low) / 2, kNearStep);
+    if (std::next(entry) == order_.end() || !std::next(entry)->band) {
+      entry->label = low + step;
+    } else if (entry != order_.begin() && !std::prev(entry)->band) {
+      entry->label = high - 1 - step;
+    } else {
+      entry->label = low + (high - low) / 2;
+    }
     return;
   }
   // No room: spread the entries of the smallest aligned range around this

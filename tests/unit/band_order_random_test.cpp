@@ -300,8 +300,8 @@ TEST(BandOrderRandom, LongDefinitionsKeepTheOrder) {
   }
 }
 
-// Hundreds of bands moved to the same place, the start of the leftovers, so
-// the places between them run out and are spread again; then places compared there.
+// Hundreds of bands moved to the same few places, so the labels between them
+// run out and are spread again; then places compared there.
 TEST(BandOrderRandom, ManyBandsMovedToOnePlace) {
   Model model(1);
   std::vector<TQRChildBand*> orphans;
@@ -319,6 +319,11 @@ TEST(BandOrderRandom, ManyBandsMovedToOnePlace) {
     model.Parent(*child, orphans[k * 7 % orphans.size()]);
     model.Parent(*child, orphans[(k * 13 + 75) % orphans.size()]);
   }
+  // Sub-details nested one after another under one master, each between the
+  // one before and the master's footer.
+  auto* master = model.Make<TQRSubDetail>();
+  model.Group(*master, model.Make<TQRBand>(TQRBandType::rbTitle), false);
+  for (int i = 0; i < 100; ++i) model.Master(*model.Make<TQRSubDetail>(), master);
   model.Check();
 }
 
