@@ -111,6 +111,20 @@ BENCHMARK(BM_ReadChildBandsWithTwoMasters)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Every child band naming the one title as master: only the first follows it.
+void BM_ReadChildBandsOfOneBand(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0));
+  std::string text = "BANDA T TITULO\n";
+  for (int i = 1; i < bands; ++i) text += "BANDA C" + std::to_string(i) + " HIJA MASTER T ALTO 5\n";
+  Read(state, text, static_cast<std::size_t>(bands), static_cast<std::size_t>(bands));
+}
+BENCHMARK(BM_ReadChildBandsOfOneBand)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 // The same for sub-details, five bands to a group: a sub-detail given a
 // second header and a second footer, nested under the previous group's
 // sub-detail and then moved back under the report.

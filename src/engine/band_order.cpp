@@ -216,6 +216,12 @@ constexpr std::uint64_t kNearStep = std::uint64_t{1} << 24;
 
 }  // namespace
 
+void TQuickRep::CountChild(const TQRCustomBand* parent, TQRBandType type, int delta) {
+  if (!parent || type != TQRBandType::rbChild) return;
+  const auto it = listedChildren_.try_emplace(parent, 0).first;
+  if ((it->second += delta) == 0) listedChildren_.erase(it);
+}
+
 void TQuickRep::Relabel() {
   const std::uint64_t step = kLabelEnd / (order_.size() + 1);
   std::uint64_t label = 0;
@@ -352,6 +358,7 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   const bool known = settled_ && FreshBand(*band);
   Insert(band, known ? PlaceOfFresh(*band) : order_.end());
   CountType(band->BandType(), 1);
+  if (const auto* child = band->AsChildBand()) CountChild(child->ParentBand(), child->BandType(), 1);
   bandNames_[band->Name()].push_back(band);
   if (auto* sd = band->AsSubDetail(); sd && sd->Owner() == this) {
     const bool newest = ComponentCount() > 0 && Component(ComponentCount() - 1) == sd;
@@ -368,6 +375,7 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
     where_.erase(it);
     if (band == newestSubDetail_) newestSubDetail_ = nullptr;
     CountType(band->BandType(), -1);
+    if (const auto* child = band->AsChildBand()) CountChild(child->ParentBand(), child->BandType(), -1);
     const auto named = bandNames_.find(band->Name());
     if (named != bandNames_.end()) {
       std::erase(named->second, band);
@@ -415,6 +423,10 @@ TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
 void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
   CountType(old, -1);
   CountType(band.BandType(), 1);
+  if (const auto* child = band.AsChildBand(); child && Present(&band)) {
+    CountChild(child->ParentBand(), old, -1);
+    CountChild(child->ParentBand(), child->BandType(), 1);
+  }
   ArrangeBands();
 }
 
@@ -422,6 +434,10 @@ void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
 // time: it follows a parent that had no child band, or stays where it is.
 void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old) {
   stale_ = true;  // the first child bands are rebuilt with the list
+  if (Present(&child)) {
+    CountChild(old, child.BandType(), -1);
+    CountChild(child.ParentBand(), child.BandType(), 1);
+  }
   if (settled_ && old && TryLeaveChain(child, *old)) return;
   TQRCustomBand* parent = child.ParentBand();
   const bool self = parent == &child;
@@ -432,10 +448,9 @@ void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old)
     return;
   }
   if (!parent || self || !Present(parent)) return;
-  if (parent->childLinks_ != 1) {
-    ArrangeBands();
-    return;
-  }
+  // Another listed child of the parent stands before this last one and stays its first.
+  const auto listed = listedChildren_.find(parent);
+  if (listed != listedChildren_.end() && listed->second > 1) return;
   MoveBefore(&child, std::next(where_.at(parent)));
 }
 

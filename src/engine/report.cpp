@@ -37,6 +37,7 @@ TQuickRep::~TQuickRep() {
   bands_.clear();
   where_.clear();
   bandNames_.clear();
+  listedChildren_.clear();
 }
 
 }  // namespace virelo::engine

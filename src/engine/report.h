@@ -196,6 +196,10 @@ class TQuickRep : public TControl {
   std::array<OrderList::iterator, kMarks> marks_{};
   bool settled_ = true;
   std::array<int, static_cast<std::size_t>(TQRBandType::rbChild) + 1> typeCount_{};  // listed bands by type
+  // Listed child bands of the child type, by parent band: the parent's chain
+  // takes the first of them in the list.
+  std::unordered_map<const TQRCustomBand*, int> listedChildren_;
+  void CountChild(const TQRCustomBand* parent, TQRBandType type, int delta);
   // Sub-details the rules place with their header, nested ones and footer.
   std::unordered_set<const TQRSubDetail*> structured_;
   // The report's own sub-detail last in creation order among the listed ones, if known.
