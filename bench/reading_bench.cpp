@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +85,100 @@ BENCHMARK(BM_ReadFieldsOfOneBand)
     ->Arg(1'000)
     ->Arg(10'000)
     ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Clauses that take back what an earlier one did, three bands to a group:
+// two titles and a child band given the first, then the second as master.
+std::string ChildBandsRelinked(int bands) {
+  std::string text;
+  for (int i = 0; i + 2 < bands; i += 3) {
+    const std::string n = std::to_string(i);
+    text += "BANDA A" + n + " TITULO ALTO 5\nBANDA B" + n + " TITULO ALTO 5\nBANDA C" + n + " HIJA MASTER A" + n +
+            " MASTER B" + n + " ALTO 5\n  CAMPO F" + n + " VALOR x\n";
+  }
+  return text;
+}
+
+void BM_ReadChildBandsWithTwoMasters(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0)) / 3 * 3;
+  Read(state, ChildBandsRelinked(bands), static_cast<std::size_t>(bands), static_cast<std::size_t>(bands / 3 * 4));
+}
+BENCHMARK(BM_ReadChildBandsWithTwoMasters)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Every child band naming the one title as master: only the first follows it.
+void BM_ReadChildBandsOfOneBand(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0));
+  std::string text = "BANDA T TITULO\n";
+  for (int i = 1; i < bands; ++i) text += "BANDA C" + std::to_string(i) + " HIJA MASTER T ALTO 5\n";
+  Read(state, text, static_cast<std::size_t>(bands), static_cast<std::size_t>(bands));
+}
+BENCHMARK(BM_ReadChildBandsOfOneBand)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// The same for sub-details, five bands to a group: a sub-detail given a
+// second header and a second footer, nested under the previous group's
+// sub-detail and then moved back under the report.
+std::string SubDetailsRelinked(int bands) {
+  std::string text = "BANDA D DETALLE\n";
+  for (int i = 0; i + 4 < bands; i += 5) {
+    const std::string n = std::to_string(i), prev = std::to_string(i - 5);
+    text += "BANDA H" + n + " TITULO\nBANDA I" + n + " TITULO\nBANDA P" + n + " TITULO\nBANDA Q" + n + " TITULO\n";
+    text += "BANDA S" + n + " SUBDETALLE ENCABEZADO H" + n + " PIE P" + n + " ENCABEZADO I" + n + " PIE Q" + n;
+    if (i >= 5) text += " MASTER S" + prev + " MASTER D";
+    text += "\n  CAMPO F" + n + " VALOR x\n";
+  }
+  return text;
+}
+
+void BM_ReadSubDetailsRelinked(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0)) / 5 * 5;
+  Read(state, SubDetailsRelinked(bands), static_cast<std::size_t>(bands + 1), static_cast<std::size_t>(bands / 5 * 6 + 1));
+}
+BENCHMARK(BM_ReadSubDetailsRelinked)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A host looking up every item of one band by name, through the export.
+void BM_FindEveryItem(benchmark::State& state) {
+  const int fields = static_cast<int>(state.range(0));
+  const std::string definition =
+      (std::filesystem::temp_directory_path() / ("virelo-items-" + std::to_string(::getpid()) + ".rep")).string();
+  std::ofstream(definition, std::ios::binary) << ManyFields(fields);
+  std::vector<std::string> names;
+  for (int i = 0; i < fields; ++i) names.push_back("F" + std::to_string(i));
+  VireloSetMessageSink(CountMessage, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    InitReport(definition.c_str(), "bench");  // a fresh report: nothing looked up yet
+    state.ResumeTiming();
+    for (int i = 0; i < fields; ++i) {
+      if (FindItem(0, names[static_cast<std::size_t>(i)].c_str()) != i) state.SkipWithError("an item was not found");
+    }
+  }
+  InitReport(nullptr, nullptr);
+  std::filesystem::remove(definition);
+  if (g_messages) state.SkipWithError("the definition did not read as written");
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+// A fixed count: each iteration reads the definition again, untimed.
+BENCHMARK(BM_FindEveryItem)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

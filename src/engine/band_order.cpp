@@ -202,7 +202,74 @@ void TQuickRep::ArrangeBands() {
     while (mark < kMarks && marks[mark] == i) order_.splice(order_.end(), order_, marks_[mark++]);
     if (i < result.size()) order_.splice(order_.end(), order_, where_.at(result[i]));
   }
+  Relabel();
   stale_ = true;
+}
+
+namespace {
+
+constexpr std::uint64_t kLabelEnd = std::uint64_t{1} << 62;
+// How much fuller each larger range may be before it is spread (1 < T < 2):
+// a range of 2^i labels holds at most (2 / T)^i entries.
+constexpr double kDensity = 2.0 / 1.4;
+constexpr std::uint64_t kNearStep = std::uint64_t{1} << 24;
+
+}  // namespace
+
+void TQuickRep::CountChild(const TQRCustomBand* parent, TQRBandType type, int delta) {
+  if (!parent || type != TQRBandType::rbChild) return;
+  const auto it = listedChildren_.try_emplace(parent, 0).first;
+  if ((it->second += delta) == 0) listedChildren_.erase(it);
+}
+
+void TQuickRep::Relabel() {
+  const std::uint64_t step = kLabelEnd / (order_.size() + 1);
+  std::uint64_t label = 0;
+  for (OrderEntry& entry : order_) entry.label = label += step;
+}
+
+void TQuickRep::Label(OrderList::iterator entry) {
+  const std::uint64_t low = entry == order_.begin() ? 0 : std::prev(entry)->label + 1;
+  const std::uint64_t high = std::next(entry) == order_.end() ? kLabelEnd : std::next(entry)->label;
+  if (low < high) {
+    // New entries gather behind the last of a step (before a marker) or
+    // right after a marker: a small step on that side, not half the room,
+    // lets many come before the labels run out.
+    const std::uint64_t step = std::min<std::uint64_t>((high - low) / 2, kNearStep);
+    if (std::next(entry) == order_.end() || !std::next(entry)->band) {
+      entry->label = low + step;
+    } else if (entry != order_.begin() && !std::prev(entry)->band) {
+      entry->label = high - 1 - step;
+    } else {
+      entry->label = low + (high - low) / 2;
+    }
+    return;
+  }
+  // No room: spread the entries of the smallest aligned range around this
+  // place that is sparse enough, the new one among them.
+  const std::uint64_t pivot = entry == order_.begin() ? 0 : low - 1;
+  OrderList::iterator first = entry, last = std::next(entry);
+  std::size_t count = 1;
+  double room = 1.0;
+  for (int bits = 1; bits <= 62; ++bits) {
+    room *= kDensity;
+    const std::uint64_t size = std::uint64_t{1} << bits;
+    const std::uint64_t base = pivot & ~(size - 1);
+    while (first != order_.begin() && std::prev(first)->label >= base) {
+      --first;
+      ++count;
+    }
+    while (last != order_.end() && last->label < base + size) {
+      ++last;
+      ++count;
+    }
+    if (static_cast<double>(count) < room || bits == 62) {
+      const std::uint64_t step = size / (count + 1);
+      std::uint64_t label = base;
+      for (auto it = first; it != last; ++it) it->label = label += step;
+      return;
+    }
+  }
 }
 
 void TQuickRep::Rebuild() const {
@@ -235,12 +302,17 @@ std::ptrdiff_t TQuickRep::Listed(const TQRCustomBand* band) const {
 }
 
 void TQuickRep::Insert(TQRCustomBand* band, OrderList::iterator before) {
-  where_[band] = order_.insert(before, OrderEntry{band});
+  const auto entry = order_.insert(before, OrderEntry{band});
+  where_[band] = entry;
+  Label(entry);
   stale_ = true;
 }
 
 void TQuickRep::MoveBefore(TQRCustomBand* band, OrderList::iterator before) {
-  order_.splice(before, order_, where_.at(band));
+  const auto entry = where_.at(band);
+  if (before == entry) return;
+  order_.splice(before, order_, entry);
+  Label(entry);
   stale_ = true;
 }
 
@@ -286,6 +358,7 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   const bool known = settled_ && FreshBand(*band);
   Insert(band, known ? PlaceOfFresh(*band) : order_.end());
   CountType(band->BandType(), 1);
+  if (const auto* child = band->AsChildBand()) CountChild(child->ParentBand(), child->BandType(), 1);
   bandNames_[band->Name()].push_back(band);
   if (auto* sd = band->AsSubDetail(); sd && sd->Owner() == this) {
     const bool newest = ComponentCount() > 0 && Component(ComponentCount() - 1) == sd;
@@ -302,6 +375,7 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
     where_.erase(it);
     if (band == newestSubDetail_) newestSubDetail_ = nullptr;
     CountType(band->BandType(), -1);
+    if (const auto* child = band->AsChildBand()) CountChild(child->ParentBand(), child->BandType(), -1);
     const auto named = bandNames_.find(band->Name());
     if (named != bandNames_.end()) {
       std::erase(named->second, band);
@@ -349,6 +423,10 @@ TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
 void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
   CountType(old, -1);
   CountType(band.BandType(), 1);
+  if (const auto* child = band.AsChildBand(); child && Present(&band)) {
+    CountChild(child->ParentBand(), old, -1);
+    CountChild(child->ParentBand(), child->BandType(), 1);
+  }
   ArrangeBands();
 }
 
@@ -356,6 +434,11 @@ void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
 // time: it follows a parent that had no child band, or stays where it is.
 void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old) {
   stale_ = true;  // the first child bands are rebuilt with the list
+  if (Present(&child)) {
+    CountChild(old, child.BandType(), -1);
+    CountChild(child.ParentBand(), child.BandType(), 1);
+  }
+  if (settled_ && old && TryLeaveChain(child, *old)) return;
   TQRCustomBand* parent = child.ParentBand();
   const bool self = parent == &child;
   const bool last = Present(&child) && std::next(where_.at(&child)) == order_.end();
@@ -365,16 +448,40 @@ void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old)
     return;
   }
   if (!parent || self || !Present(parent)) return;
-  if (parent->childLinks_ != 1) {
-    ArrangeBands();
-    return;
-  }
+  // Another listed child of the parent stands before this last one and stays its first.
+  const auto listed = listedChildren_.find(parent);
+  if (listed != listedChildren_.end() && listed->second > 1) return;
   MoveBefore(&child, std::next(where_.at(parent)));
+}
+
+// The child stood right behind its old parent, that parent's only child, and
+// has no children of its own: the old parent's chain ends with it. The child
+// is then left over, placed when the last step reaches its old place (first
+// of that step when it stood before it), unless a new parent whose only child
+// it is has been placed by then: it follows that one.
+bool TQuickRep::TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old) {
+  TQRCustomBand* parent = child.ParentBand();
+  const bool self = parent == &child;
+  if (!Present(&child) || child.BandType() != TQRBandType::rbChild || child.groupLinks_ ||
+      child.childLinks_ != (self ? 1 : 0)) {
+    return false;
+  }
+  if (!Present(&old) || old.childLinks_ || std::next(where_.at(&old)) != where_.at(&child)) return false;
+  const bool linked = parent && !self && Present(parent);
+  if (linked && parent->childLinks_ != 1) return false;
+  const bool leftOver = LeftOver(child);
+  if (linked && (!LeftOver(*parent) || (leftOver && Before(*parent, child)))) {
+    MoveBefore(&child, std::next(where_.at(parent)));
+  } else if (!leftOver) {
+    MoveBefore(&child, FirstLeftOver());
+  }
+  return true;
 }
 
 void TQuickRep::MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster) {
   if (settled_ && subDetail.MasterSubDetail() == oldMaster) return;
-  if (settled_ && !oldMaster && TryNest(subDetail)) return;
+  if (settled_ && TryNest(subDetail)) return;
+  if (settled_ && oldMaster && TryUnnest(subDetail)) return;
   ArrangeBands();
 }
 
@@ -383,15 +490,12 @@ bool TQuickRep::OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const 
          !band->AsSubDetail();
 }
 
-// A report-level sub-detail, the newest, given a master sub-detail: its
-// header, itself and its footer move to the end of the master's nested
-// ones, right before the master's footer or right after a bare master.
-bool TQuickRep::TryNest(TQRSubDetail& sd) {
-  TQRSubDetail* master = sd.MasterSubDetail();
-  if (!master || &sd != newestSubDetail_ || !structured_.count(&sd) || !structured_.count(master)) return false;
+bool TQuickRep::OwnBlock(TQRSubDetail& sd, OrderList::iterator& first, OrderList::iterator& last) const {
+  if (&sd != newestSubDetail_ || !structured_.count(&sd)) return false;
   if (sd.childLinks_ || sd.subDetailLinks_ || sd.groupLinks_) return false;
   const auto self = where_.at(&sd);
-  auto first = self, last = std::next(self);
+  first = self;
+  last = std::next(self);
   if (TQRCustomBand* header = sd.HeaderBand()) {
     if (!OwnGroupBand(header, TQRBandType::rbGroupHeader) || std::next(where_.at(header)) != self) return false;
     first = where_.at(header);
@@ -400,6 +504,28 @@ bool TQuickRep::TryNest(TQRSubDetail& sd) {
     if (!OwnGroupBand(footer, TQRBandType::rbGroupFooter) || where_.at(footer) != last) return false;
     ++last;
   }
+  return true;
+}
+
+// Moves [first, last) before `to` one entry at a time, so each is labelled
+// between two that are.
+void TQuickRep::MoveBlock(OrderList::iterator first, OrderList::iterator last, OrderList::iterator to) {
+  if (to == first || to == last) return;  // already there
+  while (first != last) {
+    const auto entry = first++;
+    order_.splice(to, order_, entry);
+    Label(entry);
+  }
+  stale_ = true;
+}
+
+// The newest sub-detail given a master sub-detail, from the report's or from
+// another master's: its header, itself and its footer move to the end of the
+// new master's nested ones, right before its footer or right after a bare master.
+bool TQuickRep::TryNest(TQRSubDetail& sd) {
+  TQRSubDetail* master = sd.MasterSubDetail();
+  OrderList::iterator first, last;
+  if (!master || !structured_.count(master) || !OwnBlock(sd, first, last)) return false;
   OrderList::iterator to;
   if (TQRCustomBand* footer = master->FooterBand()) {
     if (!Present(footer) || footer->groupLinks_ != 1 || footer->BandType() != TQRBandType::rbGroupFooter ||
@@ -411,29 +537,51 @@ bool TQuickRep::TryNest(TQRSubDetail& sd) {
     if (master->childLinks_ || master->subDetailLinks_ != 1) return false;
     to = std::next(where_.at(master));
   }
-  if (to != first) order_.splice(to, order_, first, last);  // a bare master may already stand right before
-  stale_ = true;
+  MoveBlock(first, last, to);  // a bare master may already stand right before
   return true;
 }
 
-// A sub-detail placed by its own rule taking a plain band that nothing links to: the
-// band leaves its step for the place right before the sub-detail (header) or
-// right after it (footer, when the sub-detail has no child or nested bands).
-bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand& band, bool header) {
-  if (!settled_ || !Present(&sd) || !Present(&band) || &band == &sd) return false;
-  if (!structured_.count(&sd) || sd.groupLinks_) return false;
+// The newest sub-detail taken from its master back to the report: as the last
+// of the report's, its block goes to the end of its step.
+bool TQuickRep::TryUnnest(TQRSubDetail& sd) {
+  OrderList::iterator first, last;
+  if (sd.MasterSubDetail() || sd.BandType() != TQRBandType::rbSubDetail || !OwnBlock(sd, first, last)) return false;
+  MoveBlock(first, last, sd.PrintBefore() ? marks_[3] : marks_[5]);
+  return true;
+}
+
+// A sub-detail placed by its own rule taking a plain band that nothing links
+// to. With no such band before, the band leaves its step for the place right
+// before the sub-detail (header) or right after it (footer, when the
+// sub-detail has no child or nested bands). In place of an old one, it takes
+// the old one's place, and the old one, still a group band, is left over:
+// first of the last step, as it stood before it.
+bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand* old, TQRCustomBand* band, bool header) {
+  if (!settled_ || !Present(&sd) || !structured_.count(&sd) || sd.groupLinks_) return false;
   if (sd.BandType() != TQRBandType::rbSubDetail && sd.BandType() != TQRBandType::rbGroupHeader &&
       sd.BandType() != TQRBandType::rbGroupFooter) {
     return false;
   }
-  if (header ? sd.HeaderBand() != nullptr : (sd.FooterBand() || sd.childLinks_ || sd.subDetailLinks_)) return false;
-  if (band.AsSubDetail() || band.AsChildBand()) return false;
-  if (band.groupLinks_ || band.childLinks_ || !IsPageOrTitleBand(band.BandType())) return false;
+  if (band) {
+    if (!Present(band) || band == &sd || band->AsSubDetail() || band->AsChildBand()) return false;
+    if (band->groupLinks_ || band->childLinks_ || !IsPageOrTitleBand(band->BandType())) return false;
+  }
   const TQRBandType type = header ? TQRBandType::rbGroupHeader : TQRBandType::rbGroupFooter;
-  CountType(band.BandType(), -1);
-  CountType(type, 1);
-  band.bandType_ = type;
-  MoveBefore(&band, header ? where_.at(&sd) : std::next(where_.at(&sd)));
+  OrderList::iterator to;
+  if (old) {
+    if (!OwnGroupBand(old, type) || (header && std::next(where_.at(old)) != where_.at(&sd))) return false;
+    to = where_.at(old);
+  } else {
+    if (!band || (!header && (sd.childLinks_ || sd.subDetailLinks_))) return false;
+    to = header ? where_.at(&sd) : std::next(where_.at(&sd));
+  }
+  if (band) {
+    CountType(band->BandType(), -1);
+    CountType(type, 1);
+    band->bandType_ = type;
+    MoveBefore(band, to);
+  }
+  if (old) MoveBefore(old, FirstLeftOver());
   return true;
 }
 

@@ -89,9 +89,10 @@ void TQRSubDetail::SetPrintBefore(bool before) {
 void TQRSubDetail::SetGroupBand(TQRCustomBand*& slot, TQRCustomBand* band, bool header) {
   if (band == slot) return;
   TQuickRep* report = ParentReport();
-  if (report && band && !slot && report->TryGroupBand(*this, *band, header)) {
+  if (report && report->TryGroupBand(*this, slot, band, header)) {
+    if (slot) --slot->groupLinks_;
     slot = band;
-    ++band->groupLinks_;
+    if (band) ++band->groupLinks_;
     return;
   }
   if (slot) --slot->groupLinks_;

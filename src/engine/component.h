@@ -72,6 +72,10 @@ class TControl : public TComponent {
   virtual void SetParent(TControl* parent);
   std::size_t ControlCount() const { return controls_.size(); }
   TControl* Control(std::size_t i) const { return controls_[i]; }
+  // The position of the first control bearing exactly the name, or -1.
+  std::ptrdiff_t ControlIndex(std::string_view name) const;
+  // Overrides call this one: it keeps the parent's name index.
+  void SetName(const std::string& name) override;
 
   // The parent's font while this control has none of its own.
   const platform::TFont& Font() const {
@@ -92,6 +96,13 @@ class TControl : public TComponent {
  private:
   TControl* parent_ = nullptr;
   std::vector<TControl*> controls_;  // not owned
+  // The first position of each control name, built at the first look-up so
+  // a host that looks up every item of a large band pays once; appends keep
+  // it, anything that shifts or renames a control drops it.
+  mutable std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> controlIndex_;
+  mutable bool controlIndexed_ = false;
+  void DropControl(TControl* child);
+  void ForgetControlIndex() const;
   platform::TFont font_;
   bool parentFont_ = true;
 };

@@ -28,6 +28,7 @@ void TQRPage::SetColumns(int columns) {
 
 TQuickRep::TQuickRep() {
   for (auto& mark : marks_) mark = order_.insert(order_.end(), OrderEntry{nullptr});
+  Relabel();
 }
 
 TQuickRep::~TQuickRep() {
@@ -36,6 +37,7 @@ TQuickRep::~TQuickRep() {
   bands_.clear();
   where_.clear();
   bandNames_.clear();
+  listedChildren_.clear();
 }
 
 }  // namespace virelo::engine

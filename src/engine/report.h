@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <string>
@@ -136,6 +137,9 @@ class TQuickRep : public TControl {
   // the whole list, in linear time.
   struct OrderEntry {
     TQRCustomBand* band;  // null for a step marker
+    // Grows along the list, so two places compare without a walk; kept by
+    // the list-labelling scheme of Bender et al. (amortised O(log n) a move).
+    std::uint64_t label = 0;
   };
   using OrderList = std::list<OrderEntry>;
   // Markers after: page headers, titles, column headers, sub-details printed
@@ -151,6 +155,16 @@ class TQuickRep : public TControl {
   bool Present(const TQRCustomBand* band) const { return where_.count(band) != 0; }
   void Insert(TQRCustomBand* band, OrderList::iterator before);
   void MoveBefore(TQRCustomBand* band, OrderList::iterator before);
+  // Labels the whole list afresh, or one entry just put between two others.
+  void Relabel();
+  void Label(OrderList::iterator entry);
+  bool Before(const TQRCustomBand& a, const TQRCustomBand& b) const {
+    return where_.at(&a)->label < where_.at(&b)->label;
+  }
+  // Whether the band is one the last step places, as left over.
+  bool LeftOver(const TQRCustomBand& band) const { return where_.at(&band)->label > marks_[kMarks - 1]->label; }
+  // Where a band that has just become a leftover goes when it stood before the leftovers.
+  OrderList::iterator FirstLeftOver() const { return std::next(marks_[kMarks - 1]); }
   bool FreshBand(const TQRCustomBand& band) const;
   OrderList::iterator PlaceOfFresh(const TQRCustomBand& band) const;
   void CountType(TQRBandType type, int delta) { typeCount_[static_cast<std::size_t>(type)] += delta; }
@@ -160,11 +174,19 @@ class TQuickRep : public TControl {
   void ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old);
   void MasterChanged(TQRSubDetail& subDetail, const TQRSubDetail* oldMaster);
   bool TryNest(TQRSubDetail& subDetail);
+  bool TryUnnest(TQRSubDetail& subDetail);
+  // The newest sub-detail with its own header and footer, as the rules place
+  // them around it: [first, last) in the list; false when it is not so.
+  bool OwnBlock(TQRSubDetail& subDetail, OrderList::iterator& first, OrderList::iterator& last) const;
+  void MoveBlock(OrderList::iterator first, OrderList::iterator last, OrderList::iterator to);
+  // A child band that has no children leaving the chain of its only parent.
+  bool TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old);
   // A sub-detail's header or footer band as the rules place it around it.
   bool OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const;
-  // Gives a sub-detail its first header or footer band when the outcome is
-  // known; false when the caller must take the general way.
-  bool TryGroupBand(TQRSubDetail& subDetail, TQRCustomBand& band, bool header);
+  // Gives a sub-detail a header or footer band in place of the old one (or
+  // none) when the outcome is known; false when the caller must take the
+  // general way. Leaves the links to the caller.
+  bool TryGroupBand(TQRSubDetail& subDetail, TQRCustomBand* old, TQRCustomBand* band, bool header);
   void BandRenamed(TQRCustomBand& band, const std::string& oldName);
   void Unsettle() { settled_ = false; }
 
@@ -174,6 +196,10 @@ class TQuickRep : public TControl {
   std::array<OrderList::iterator, kMarks> marks_{};
   bool settled_ = true;
   std::array<int, static_cast<std::size_t>(TQRBandType::rbChild) + 1> typeCount_{};  // listed bands by type
+  // Listed child bands of the child type, by parent band: the parent's chain
+  // takes the first of them in the list.
+  std::unordered_map<const TQRCustomBand*, int> listedChildren_;
+  void CountChild(const TQRCustomBand* parent, TQRBandType type, int delta);
   // Sub-details the rules place with their header, nested ones and footer.
   std::unordered_set<const TQRSubDetail*> structured_;
   // The report's own sub-detail last in creation order among the listed ones, if known.

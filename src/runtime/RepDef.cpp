@@ -60,11 +60,7 @@ std::int32_t TQRep::NumeroItems(std::int32_t band) const {
 
 std::int32_t TQRep::IndiceItem(std::int32_t band, const char* name) const {
   if (band < 0 || !name || static_cast<std::size_t>(band) >= BandCount()) return -1;
-  const TQRCustomBand* b = Band(band);
-  for (std::size_t i = 0; i < b->ControlCount(); ++i) {
-    if (b->Control(i)->Name() == name) return static_cast<std::int32_t>(i);
-  }
-  return -1;
+  return static_cast<std::int32_t>(Band(band)->ControlIndex(name));
 }
 
 std::int32_t TQRep::InfoItem(std::int32_t band, std::int32_t item, char* name, char* format) const {

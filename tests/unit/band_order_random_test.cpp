@@ -121,6 +121,15 @@ class Model {
     return band;
   }
 
+  template <class T, class... Args>
+  T* Make(Args... args) {
+    T* band = report_.CreateOwned<T>(args...);
+    all_.push_back(band);
+    band->SetName("M" + std::to_string(all_.size()));
+    Join(band);
+    return band;
+  }
+
   void Join(TQRCustomBand* band) {
     if (band->ParentReport()) return;
     band->SetParent(&report_);
@@ -139,20 +148,12 @@ class Model {
   void Link(TQRCustomBand* band) {
     TQRCustomBand* target = Pick(8) == 0 ? nullptr : all_[Pick(all_.size())];
     if (auto* child = dynamic_cast<TQRChildBand*>(band)) {
-      if (child->ParentBand() == target) return;
-      child->SetParentBand(target);
-      if (child->ParentReport()) Arrange();
+      Parent(*child, target);
     } else if (auto* sd = dynamic_cast<TQRSubDetail*>(band)) {
       switch (Pick(4)) {
         case 0: Group(*sd, target, true); break;
         case 1: Group(*sd, target, false); break;
-        case 2: {
-          TComponent* master = Pick(4) == 0 ? static_cast<TComponent*>(&report_) : target;
-          if (sd->Master() == master) return;
-          sd->SetMaster(master);
-          if (sd->ParentReport()) Arrange();
-          break;
-        }
+        case 2: Master(*sd, Pick(4) == 0 ? static_cast<TComponent*>(&report_) : target); break;
         default: sd->SetPrintBefore(!sd->PrintBefore()); break;  // the order takes it in later
       }
     } else if (Pick(6) == 0) {
@@ -161,6 +162,55 @@ class Model {
       band->SetBandType(type);
       if (band->ParentReport()) Arrange();
     }
+  }
+
+  // A clause as definitions write them, each a second time as often as not:
+  // aimed at a band nothing links to, a master also at a sub-detail (nesting,
+  // moving to another master) or at a plain band or the report (back to the top).
+  void DefinitionClause(TQRCustomBand* band) {
+    if (auto* child = dynamic_cast<TQRChildBand*>(band)) {
+      Parent(*child, Target(false));
+    } else if (auto* sd = dynamic_cast<TQRSubDetail*>(band)) {
+      switch (Pick(3)) {
+        case 0: Group(*sd, Target(false), true); break;
+        case 1: Group(*sd, Target(false), false); break;
+        default: Master(*sd, Pick(5) == 0 ? static_cast<TComponent*>(&report_) : Target(true)); break;
+      }
+    }
+  }
+
+  TQRCustomBand* Target(bool subDetail) {
+    if (Pick(8) == 0) return nullptr;  // a name not found
+    std::vector<TQRCustomBand*> list;
+    for (TQRCustomBand* band : all_) {
+      if (subDetail && Pick(3) != 0 ? dynamic_cast<TQRSubDetail*>(band) != nullptr : !Linked(band)) list.push_back(band);
+    }
+    return list.empty() ? all_[Pick(all_.size())] : list[Pick(list.size())];
+  }
+
+  // Whether the band links to another or another to it.
+  bool Linked(const TQRCustomBand* band) const {
+    for (const TQRCustomBand* other : all_) {
+      if (const auto* child = dynamic_cast<const TQRChildBand*>(other)) {
+        if (child->ParentBand() == band || (other == band && child->ParentBand())) return true;
+      } else if (const auto* sd = dynamic_cast<const TQRSubDetail*>(other)) {
+        if (sd->HeaderBand() == band || sd->FooterBand() == band || sd->Master() == band) return true;
+        if (other == band && (sd->HeaderBand() || sd->FooterBand() || sd->MasterSubDetail())) return true;
+      }
+    }
+    return false;
+  }
+
+  void Parent(TQRChildBand& child, TQRCustomBand* parent) {
+    if (child.ParentBand() == parent) return;
+    child.SetParentBand(parent);
+    if (child.ParentReport()) Arrange();
+  }
+
+  void Master(TQRSubDetail& sd, TComponent* master) {
+    if (sd.Master() == master) return;
+    sd.SetMaster(master);
+    if (sd.ParentReport()) Arrange();
   }
 
   void Group(TQRSubDetail& sd, TQRCustomBand* band, bool header) {
@@ -174,17 +224,27 @@ class Model {
   }
 
   void Step() {
-    const int what = Pick(20);
+    const int what = Pick(26);
     if (what < 8 || all_.empty()) {
       TQRCustomBand* band = Create();
       for (int clauses = Pick(3); clauses > 0; --clauses) Link(band);
-    } else if (what < 17) {
+    } else if (what < 12) {
+      DefinitionStep();
+    } else if (what < 15) {
+      DefinitionClause(all_.back());  // the band whose section is being read
+    } else if (what < 23) {
       Link(all_[Pick(all_.size())]);
-    } else if (what < 19) {
+    } else if (what < 25) {
       Join(all_[Pick(all_.size())]);
     } else {
       Leave(all_[Pick(all_.size())]);
     }
+  }
+
+  // A band section: a new band and its clauses.
+  void DefinitionStep() {
+    TQRCustomBand* band = Create();
+    for (int clauses = 1 + Pick(3); clauses > 0; --clauses) DefinitionClause(band);
   }
 
   void Check() const {
@@ -224,6 +284,47 @@ TEST(BandOrderRandom, KeptOrderMatchesTheRulesAfterEveryChange) {
       if (testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+// Long definitions put many bands at the same few places, so the list runs
+// out of room between labels and relabels parts of itself.
+TEST(BandOrderRandom, LongDefinitionsKeepTheOrder) {
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Model model(seed);
+    for (int band = 1; band <= 300; ++band) {
+      model.DefinitionStep();
+      if (band % 50 == 0) model.Check();
+      if (testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Hundreds of bands moved to the same few places, so the labels between them
+// run out and are spread again; then places compared there.
+TEST(BandOrderRandom, ManyBandsMovedToOnePlace) {
+  Model model(1);
+  std::vector<TQRChildBand*> orphans;
+  for (int i = 0; i < 150; ++i) {
+    auto* title = model.Make<TQRBand>(TQRBandType::rbTitle);
+    auto* child = model.Make<TQRChildBand>();
+    model.Parent(*child, title);
+    model.Parent(*child, nullptr);  // left over, before the one left over before
+    orphans.push_back(child);
+  }
+  // Each new child follows one leftover, then is given another: it follows
+  // that one only when it stands earlier in the list.
+  for (std::size_t k = 0; k < 100; ++k) {
+    auto* child = model.Make<TQRChildBand>();
+    model.Parent(*child, orphans[k * 7 % orphans.size()]);
+    model.Parent(*child, orphans[(k * 13 + 75) % orphans.size()]);
+  }
+  // Sub-details nested one after another under one master, each between the
+  // one before and the master's footer.
+  auto* master = model.Make<TQRSubDetail>();
+  model.Group(*master, model.Make<TQRBand>(TQRBandType::rbTitle), false);
+  for (int i = 0; i < 100; ++i) model.Master(*model.Make<TQRSubDetail>(), master);
+  model.Check();
 }
 
 }  // namespace

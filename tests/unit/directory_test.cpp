@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -146,6 +147,53 @@ TEST_F(Directory, IndiceItemAndItemExiste) {
     SCOPED_TRACE(std::to_string(e.band) + "," + std::to_string(e.item));
     EXPECT_EQ(report_->ItemExiste(e.band, e.item), e.exists);
   }
+}
+
+// The name look-up is indexed; after each change it must answer as a scan
+// of the band's controls in order would: the first control of that exact name.
+TEST(ControlIndex, AnswersAsAScanAfterEveryChange) {
+  engine::TQuickRep report;
+  auto* band = report.CreateOwned<engine::TQRBand>(engine::TQRBandType::rbDetail);
+  auto* other = report.CreateOwned<engine::TQRBand>(engine::TQRBandType::rbTitle);
+  band->SetParent(&report);
+  other->SetParent(&report);
+  std::vector<engine::TQRLabel*> fields;
+  const auto add = [&](const char* name) {
+    auto* field = report.CreateOwned<engine::TQRLabel>();
+    field->SetName(name);
+    field->SetParent(band);
+    fields.push_back(field);
+  };
+  const auto scan = [&](const std::string& name) -> std::ptrdiff_t {
+    for (std::size_t i = 0; i < band->ControlCount(); ++i) {
+      if (band->Control(i)->Name() == name) return static_cast<std::ptrdiff_t>(i);
+    }
+    return -1;
+  };
+  const std::vector<std::string> names = {"A", "B", "C", "a", "", "Z"};
+  struct Step {
+    const char* reason;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"three fields", [&] { add("A"); add("B"); add("C"); }},
+      {"a repeated name answers with the first", [&] { add("A"); }},
+      {"appended after the first look-up", [&] { add("Z"); }},
+      {"the first A leaves: positions shift, the second A answers", [&] { fields[0]->SetParent(other); }},
+      {"renamed: the old name goes to the next bearer", [&] { fields[3]->SetName("a"); }},
+      {"renamed to a name already present later", [&] { fields[1]->SetName("Z"); }},
+      {"an empty name is a name like any other", [&] { fields[2]->SetName(""); }},
+      {"comes back at the end", [&] { fields[0]->SetParent(band); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.reason);
+    step.change();
+    for (const std::string& name : names) {
+      SCOPED_TRACE("name '" + name + "'");
+      EXPECT_EQ(band->ControlIndex(name), scan(name));
+    }
+  }
+  EXPECT_EQ(band->ControlIndex("A"), 4);  // the one that came back, last
 }
 
 TEST_F(Directory, InfoItemOutOfRangeTouchesNeitherBuffer) {
