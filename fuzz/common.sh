@@ -35,7 +35,7 @@ make_seeds() {
     base=$(echo "${rep#$root/}" | tr / _)
     cp "$rep" "$seeds/definition/$base"
     if [ -f "${rep%.rep}.tsv" ]; then
-      { grep -v '^#' "${rep%.rep}.tsv" | head -n 12 | sed 's/^/#>/'; cat "$rep"; } > "$seeds/definition/${base%.rep}+values.rep"
+      { awk '!/^#/ && n < 12 { print "#>" $0; n++ }' "${rep%.rep}.tsv"; cat "$rep"; } > "$seeds/definition/${base%.rep}+values.rep"
     fi
   done < <(find "$root/examples" "$root/tests" "$root/bench" -name '*.rep' | sort)
   find "$root/examples" "$root/tests" -name '*.tsv' -exec cp {} "$seeds/data_file/" \;
