@@ -125,6 +125,24 @@ BENCHMARK(BM_ReadChildBandsOfOneBand)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Details each followed by a child band given it as master, then the first
+// detail, which already has its own child band: the second stays left over.
+void BM_ReadChildBandsMovedToATakenMaster(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0)) / 2 * 2;
+  std::string text = "BANDA D DETALLE\nBANDA C HIJA MASTER D\n";
+  for (int i = 2; i < bands; i += 2) {
+    const std::string n = std::to_string(i);
+    text += "BANDA E" + n + " DETALLE\nBANDA C" + n + " HIJA MASTER E" + n + " MASTER D ALTO 5\n";
+  }
+  Read(state, text, static_cast<std::size_t>(bands), static_cast<std::size_t>(bands));
+}
+BENCHMARK(BM_ReadChildBandsMovedToATakenMaster)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 // The same for sub-details, five bands to a group: a sub-detail given a
 // second header and a second footer, nested under the previous group's
 // sub-detail and then moved back under the report.

@@ -458,7 +458,8 @@ void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old)
 // has no children of its own: the old parent's chain ends with it. The child
 // is then left over, placed when the last step reaches its old place (first
 // of that step when it stood before it), unless a new parent whose only child
-// it is has been placed by then: it follows that one.
+// it is has been placed by then: it follows that one. A new parent whose chain
+// already takes a child standing before this one leaves it over as well.
 bool TQuickRep::TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old) {
   TQRCustomBand* parent = child.ParentBand();
   const bool self = parent == &child;
@@ -467,9 +468,21 @@ bool TQuickRep::TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old) {
     return false;
   }
   if (!Present(&old) || old.childLinks_ || std::next(where_.at(&old)) != where_.at(&child)) return false;
-  const bool linked = parent && !self && Present(parent);
-  if (linked && parent->childLinks_ != 1) return false;
+  bool linked = parent && !self && Present(parent);
   const bool leftOver = LeftOver(child);
+  if (linked && parent->childLinks_ != 1) {
+    // Any child of the parent standing before this one keeps the parent's
+    // chain from it, and still does after the move (it is not left over);
+    // the one cheap to find stands right behind the parent.
+    const auto behind = std::next(where_.at(parent));
+    const TQRCustomBand* next = behind == order_.end() ? nullptr : behind->band;
+    const TQRChildBand* other = next ? next->AsChildBand() : nullptr;
+    if (!other || other == &child || other->BandType() != TQRBandType::rbChild || other->ParentBand() != parent) {
+      return false;
+    }
+    if (!Before(*other, child)) return false;
+    linked = false;
+  }
   if (linked && (!LeftOver(*parent) || (leftOver && Before(*parent, child)))) {
     MoveBefore(&child, std::next(where_.at(parent)));
   } else if (!leftOver) {
