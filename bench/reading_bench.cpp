@@ -143,6 +143,38 @@ BENCHMARK(BM_ReadChildBandsMovedToATakenMaster)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Titles and details nothing links to, taken out of the report one by one
+// from the end of the list, as a host removing bands does.
+void BM_BandsLeavingTheReport(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 0; i < bands; ++i) text += "BANDA B" + std::to_string(i) + (i % 2 ? " DETALLE\n" : " TITULO\n");
+  virelo::platform::SetMessageSink(CountMessage, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto report = std::make_unique<virelo::runtime::TQRep>();
+    virelo::definition::LectorDefinicion r(text);
+    virelo::definition::CargueDefinicion(*report, r);
+    const std::vector<virelo::engine::TQRCustomBand*> listed = report->Bands();
+    state.ResumeTiming();
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) (*it)->SetParent(nullptr);
+    state.PauseTiming();
+    if (listed.size() != static_cast<std::size_t>(bands) || report->BandCount() != 0 || g_messages) {
+      state.SkipWithError("the bands did not all leave");
+    }
+    report.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BandsLeavingTheReport)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 // The same for sub-details, five bands to a group: a sub-detail given a
 // second header and a second footer, nested under the previous group's
 // sub-detail and then moved back under the report.

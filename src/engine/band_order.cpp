@@ -368,8 +368,22 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   if (!known) ArrangeBands();
 }
 
+// A band that nothing links to and that links to nothing, leaving a settled
+// list: no other band's place depends on it, unless it is the detail or the
+// summary the rules pick first (those stand before the leftovers).
+bool TQuickRep::LeavesAlone(const TQRCustomBand& band) const {
+  if (!settled_ || band.childLinks_ || band.groupLinks_ || band.subDetailLinks_) return false;
+  if (const auto* child = band.AsChildBand(); child && child->ParentBand()) return false;
+  if (const auto* sd = band.AsSubDetail(); sd && (sd->MasterSubDetail() || sd->HeaderBand() || sd->FooterBand())) {
+    return false;
+  }
+  const TQRBandType type = band.BandType();
+  return (type != TQRBandType::rbDetail && type != TQRBandType::rbSummary) || LeftOver(band);
+}
+
 void TQuickRep::RemoveBand(TQRCustomBand* band) {
   const auto it = where_.find(band);
+  const bool alone = it != where_.end() && LeavesAlone(*band);
   if (it != where_.end()) {
     order_.erase(it->second);
     where_.erase(it);
@@ -382,6 +396,10 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
       if (named->second.empty()) bandNames_.erase(named);
     }
     stale_ = true;
+    if (alone) {
+      if (const auto* sd = band->AsSubDetail()) structured_.erase(sd);
+      return;
+    }
   } else if (settled_) {
     return;
   }

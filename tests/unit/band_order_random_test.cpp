@@ -248,8 +248,16 @@ class Model {
     } else if (what < 25) {
       Join(all_[Pick(all_.size())]);
     } else {
-      Leave(all_[Pick(all_.size())]);
+      Leave(Pick(3) == 0 ? FirstListed(Pick(2) ? TQRBandType::rbDetail : TQRBandType::rbSummary)
+                         : all_[Pick(all_.size())]);
     }
+  }
+
+  // The band the rules pick for the detail or summary step; any band when there is none.
+  TQRCustomBand* FirstListed(TQRBandType type) {
+    const auto first = std::find_if(expected_.begin(), expected_.end(),
+                                    [&](const TQRCustomBand* band) { return band->BandType() == type; });
+    return first == expected_.end() ? all_[Pick(all_.size())] : *first;
   }
 
   // A band section: a new band and its clauses.
