@@ -143,8 +143,8 @@ BENCHMARK(BM_ReadChildBandsMovedToATakenMaster)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// Titles and details nothing links to, taken out of the report one by one
-// from the end of the list, as a host removing bands does.
+// Titles and details nothing links to, taken out of the report one by one,
+// newest first (a report's controls are found from their end).
 void BM_BandsLeavingTheReport(benchmark::State& state) {
   const int bands = static_cast<int>(state.range(0));
   std::string text;
@@ -155,9 +155,12 @@ void BM_BandsLeavingTheReport(benchmark::State& state) {
     auto report = std::make_unique<virelo::runtime::TQRep>();
     virelo::definition::LectorDefinicion r(text);
     virelo::definition::CargueDefinicion(*report, r);
-    const std::vector<virelo::engine::TQRCustomBand*> listed = report->Bands();
+    std::vector<virelo::engine::TQRCustomBand*> listed;
+    for (std::size_t i = report->ComponentCount(); i-- > 0;) {
+      if (auto* band = dynamic_cast<virelo::engine::TQRCustomBand*>(report->Component(i))) listed.push_back(band);
+    }
     state.ResumeTiming();
-    for (auto it = listed.rbegin(); it != listed.rend(); ++it) (*it)->SetParent(nullptr);
+    for (auto* band : listed) band->SetParent(nullptr);
     state.PauseTiming();
     if (listed.size() != static_cast<std::size_t>(bands) || report->BandCount() != 0 || g_messages) {
       state.SkipWithError("the bands did not all leave");
