@@ -125,6 +125,59 @@ BENCHMARK(BM_ReadChildBandsOfOneBand)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Details each followed by a child band given it as master, then the first
+// detail, which already has its own child band: the second stays left over.
+void BM_ReadChildBandsMovedToATakenMaster(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0)) / 2 * 2;
+  std::string text = "BANDA D DETALLE\nBANDA C HIJA MASTER D\n";
+  for (int i = 2; i < bands; i += 2) {
+    const std::string n = std::to_string(i);
+    text += "BANDA E" + n + " DETALLE\nBANDA C" + n + " HIJA MASTER E" + n + " MASTER D ALTO 5\n";
+  }
+  Read(state, text, static_cast<std::size_t>(bands), static_cast<std::size_t>(bands));
+}
+BENCHMARK(BM_ReadChildBandsMovedToATakenMaster)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Titles and details nothing links to, taken out of the report one by one,
+// newest first (a report's controls are found from their end).
+void BM_BandsLeavingTheReport(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0));
+  std::string text;
+  for (int i = 0; i < bands; ++i) text += "BANDA B" + std::to_string(i) + (i % 2 ? " DETALLE\n" : " TITULO\n");
+  virelo::platform::SetMessageSink(CountMessage, nullptr);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto report = std::make_unique<virelo::runtime::TQRep>();
+    virelo::definition::LectorDefinicion r(text);
+    virelo::definition::CargueDefinicion(*report, r);
+    std::vector<virelo::engine::TQRCustomBand*> listed;
+    for (std::size_t i = report->ComponentCount(); i-- > 0;) {
+      if (auto* band = dynamic_cast<virelo::engine::TQRCustomBand*>(report->Component(i))) listed.push_back(band);
+    }
+    state.ResumeTiming();
+    for (auto* band : listed) band->SetParent(nullptr);
+    state.PauseTiming();
+    if (listed.size() != static_cast<std::size_t>(bands) || report->BandCount() != 0 || g_messages) {
+      state.SkipWithError("the bands did not all leave");
+    }
+    report.reset();
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(state.range(0));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BandsLeavingTheReport)
+    ->Arg(2'000)
+    ->Arg(8'000)
+    ->Arg(32'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 // The same for sub-details, five bands to a group: a sub-detail given a
 // second header and a second footer, nested under the previous group's
 // sub-detail and then moved back under the report.

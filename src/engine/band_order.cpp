@@ -368,8 +368,22 @@ void TQuickRep::AddBand(TQRCustomBand* band) {
   if (!known) ArrangeBands();
 }
 
+// A band that nothing links to and that links to nothing, leaving a settled
+// list: no other band's place depends on it, unless it is the detail or the
+// summary the rules pick first (those stand before the leftovers).
+bool TQuickRep::LeavesAlone(const TQRCustomBand& band) const {
+  if (!settled_ || band.childLinks_ || band.groupLinks_ || band.subDetailLinks_) return false;
+  if (const auto* child = band.AsChildBand(); child && child->ParentBand()) return false;
+  if (const auto* sd = band.AsSubDetail(); sd && (sd->MasterSubDetail() || sd->HeaderBand() || sd->FooterBand())) {
+    return false;
+  }
+  const TQRBandType type = band.BandType();
+  return (type != TQRBandType::rbDetail && type != TQRBandType::rbSummary) || LeftOver(band);
+}
+
 void TQuickRep::RemoveBand(TQRCustomBand* band) {
   const auto it = where_.find(band);
+  const bool alone = it != where_.end() && LeavesAlone(*band);
   if (it != where_.end()) {
     order_.erase(it->second);
     where_.erase(it);
@@ -382,6 +396,10 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
       if (named->second.empty()) bandNames_.erase(named);
     }
     stale_ = true;
+    if (alone) {
+      if (const auto* sd = band->AsSubDetail()) structured_.erase(sd);
+      return;
+    }
   } else if (settled_) {
     return;
   }
@@ -458,7 +476,8 @@ void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old)
 // has no children of its own: the old parent's chain ends with it. The child
 // is then left over, placed when the last step reaches its old place (first
 // of that step when it stood before it), unless a new parent whose only child
-// it is has been placed by then: it follows that one.
+// it is has been placed by then: it follows that one. A new parent whose chain
+// already takes a child standing before this one leaves it over as well.
 bool TQuickRep::TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old) {
   TQRCustomBand* parent = child.ParentBand();
   const bool self = parent == &child;
@@ -467,9 +486,21 @@ bool TQuickRep::TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old) {
     return false;
   }
   if (!Present(&old) || old.childLinks_ || std::next(where_.at(&old)) != where_.at(&child)) return false;
-  const bool linked = parent && !self && Present(parent);
-  if (linked && parent->childLinks_ != 1) return false;
+  bool linked = parent && !self && Present(parent);
   const bool leftOver = LeftOver(child);
+  if (linked && parent->childLinks_ != 1) {
+    // Any child of the parent standing before this one keeps the parent's
+    // chain from it, and still does after the move (it is not left over);
+    // the one cheap to find stands right behind the parent.
+    const auto behind = std::next(where_.at(parent));
+    const TQRCustomBand* next = behind == order_.end() ? nullptr : behind->band;
+    const TQRChildBand* other = next ? next->AsChildBand() : nullptr;
+    if (!other || other == &child || other->BandType() != TQRBandType::rbChild || other->ParentBand() != parent) {
+      return false;
+    }
+    if (!Before(*other, child)) return false;
+    linked = false;
+  }
   if (linked && (!LeftOver(*parent) || (leftOver && Before(*parent, child)))) {
     MoveBefore(&child, std::next(where_.at(parent)));
   } else if (!leftOver) {

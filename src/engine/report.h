@@ -166,6 +166,8 @@ class TQuickRep : public TControl {
   // Where a band that has just become a leftover goes when it stood before the leftovers.
   OrderList::iterator FirstLeftOver() const { return std::next(marks_[kMarks - 1]); }
   bool FreshBand(const TQRCustomBand& band) const;
+  // Whether the band can leave the list with every other band kept in place.
+  bool LeavesAlone(const TQRCustomBand& band) const;
   OrderList::iterator PlaceOfFresh(const TQRCustomBand& band) const;
   void CountType(TQRBandType type, int delta) { typeCount_[static_cast<std::size_t>(type)] += delta; }
 

@@ -169,7 +169,7 @@ class Model {
   // moving to another master) or at a plain band or the report (back to the top).
   void DefinitionClause(TQRCustomBand* band) {
     if (auto* child = dynamic_cast<TQRChildBand*>(band)) {
-      Parent(*child, Target(false));
+      Parent(*child, Pick(3) == 0 ? ParentOfAChild() : Target(false));
     } else if (auto* sd = dynamic_cast<TQRSubDetail*>(band)) {
       switch (Pick(3)) {
         case 0: Group(*sd, Target(false), true); break;
@@ -184,6 +184,17 @@ class Model {
     std::vector<TQRCustomBand*> list;
     for (TQRCustomBand* band : all_) {
       if (subDetail && Pick(3) != 0 ? dynamic_cast<TQRSubDetail*>(band) != nullptr : !Linked(band)) list.push_back(band);
+    }
+    return list.empty() ? all_[Pick(all_.size())] : list[Pick(list.size())];
+  }
+
+  // A band that some child band already names as master, often one whose
+  // chain has taken that child; any band when there is none.
+  TQRCustomBand* ParentOfAChild() {
+    std::vector<TQRCustomBand*> list;
+    for (TQRCustomBand* band : all_) {
+      const auto* child = dynamic_cast<const TQRChildBand*>(band);
+      if (child && child->ParentBand()) list.push_back(child->ParentBand());
     }
     return list.empty() ? all_[Pick(all_.size())] : list[Pick(list.size())];
   }
@@ -237,8 +248,16 @@ class Model {
     } else if (what < 25) {
       Join(all_[Pick(all_.size())]);
     } else {
-      Leave(all_[Pick(all_.size())]);
+      Leave(Pick(3) == 0 ? FirstListed(Pick(2) ? TQRBandType::rbDetail : TQRBandType::rbSummary)
+                         : all_[Pick(all_.size())]);
     }
+  }
+
+  // The band the rules pick for the detail or summary step; any band when there is none.
+  TQRCustomBand* FirstListed(TQRBandType type) {
+    const auto first = std::find_if(expected_.begin(), expected_.end(),
+                                    [&](const TQRCustomBand* band) { return band->BandType() == type; });
+    return first == expected_.end() ? all_[Pick(all_.size())] : *first;
   }
 
   // A band section: a new band and its clauses.
