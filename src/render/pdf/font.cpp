@@ -27,39 +27,41 @@ EmbeddedFont::EmbeddedFont(const FontFace& face, std::uint32_t object) : face_(f
   if (face_.unitsPerEm == 0) face_.unitsPerEm = 1000;
   font_ = hb_font_create(face_.face);
   hb_font_set_scale(font_, static_cast<int>(face_.unitsPerEm), static_cast<int>(face_.unitsPerEm));
-  const unsigned count = hb_face_get_glyph_count(face_.face);
-  widths_.assign(count, kUnknown);
-  text_.resize(count);
-  mapped_.resize(count);
 }
 
 EmbeddedFont::~EmbeddedFont() { hb_font_destroy(font_); }
 
 double EmbeddedFont::Measure(std::uint32_t glyph) {
   // Ids past the font's glyph count draw as .notdef; keep them apart all the same.
-  if (glyph >= widths_.size()) {
-    widths_.resize(glyph + 1, kUnknown);
-    text_.resize(glyph + 1);
-    mapped_.resize(glyph + 1);
-  }
+  if (glyph >= slot_.size()) slot_.resize(glyph + 1, 0);
   const double advance = hb_font_get_glyph_h_advance(font_, glyph);
-  return widths_[glyph] = std::round(advance * 1000000.0 / face_.unitsPerEm) / 1000.0;
+  used_.push_back({glyph, std::round(advance * 1000000.0 / face_.unitsPerEm) / 1000.0, false, {}});
+  slot_[glyph] = static_cast<std::uint32_t>(used_.size());
+  return used_.back().width;
 }
 
 void EmbeddedFont::Map(std::uint32_t glyph, std::string_view utf8) {
-  if (utf8.empty() || glyph >= text_.size() || mapped_[glyph]) return;
-  text_[glyph].assign(utf8);
-  mapped_[glyph] = 1;
+  if (utf8.empty() || glyph >= slot_.size() || slot_[glyph] == 0) return;
+  Glyph& g = used_[slot_[glyph] - 1];
+  if (g.mapped) return;
+  g.text.assign(utf8);
+  g.mapped = true;
 }
 
-std::string EmbeddedFont::SubsetTag() const {
+std::vector<const EmbeddedFont::Glyph*> EmbeddedFont::Sorted() const {
+  std::vector<const Glyph*> sorted;
+  sorted.reserve(used_.size());
+  for (const Glyph& g : used_) sorted.push_back(&g);
+  std::sort(sorted.begin(), sorted.end(), [](const Glyph* a, const Glyph* b) { return a->id < b->id; });
+  return sorted;
+}
+
+std::string EmbeddedFont::SubsetTag(const std::vector<const Glyph*>& glyphs) const {
   // The same glyphs of the same face give the same tag on every run.
   std::uint64_t h = 1469598103934665603ull;
   const auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
   for (const char c : face_.postscriptName) mix(static_cast<unsigned char>(c));
-  for (std::size_t g = 0; g < widths_.size(); ++g) {
-    if (widths_[g] != kUnknown) mix(g);
-  }
+  for (const Glyph* g : glyphs) mix(g->id);
   std::string tag(6, 'A');
   for (char& c : tag) {
     c = static_cast<char>('A' + h % 26);
@@ -74,11 +76,10 @@ void EmbeddedFont::Write(ObjectWriter& out) {
     out.Fail("embedding the font " + face_.postscriptName + ": out of memory");
     return;
   }
+  const std::vector<const Glyph*> used = Sorted();
   hb_set_t* glyphs = hb_subset_input_glyph_set(input);
   hb_set_add(glyphs, 0);
-  for (std::size_t g = 0; g < widths_.size(); ++g) {
-    if (widths_[g] != kUnknown) hb_set_add(glyphs, static_cast<hb_codepoint_t>(g));
-  }
+  for (const Glyph* g : used) hb_set_add(glyphs, g->id);
   hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
   hb_face_t* subset = hb_subset_or_fail(face_.face, input);
   hb_subset_input_destroy(input);
@@ -96,7 +97,7 @@ void EmbeddedFont::Write(ObjectWriter& out) {
 
   const std::uint32_t cidFont = out.Reserve(), descriptor = out.Reserve(), file = out.Reserve(),
                       toUnicode = out.Reserve();
-  const std::string name = SubsetTag() + "+" + CleanName(face_.postscriptName);
+  const std::string name = SubsetTag(used) + "+" + CleanName(face_.postscriptName);
   const double scale = 1000.0 / face_.unitsPerEm;
 
   Bytes& f = out.Begin(object_);
@@ -110,15 +111,11 @@ void EmbeddedFont::Write(ObjectWriter& out) {
     << "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor ";
   c.Int(descriptor) << " 0 R" << (postscript ? "" : "/CIDToGIDMap/Identity") << "/W[";
   // Runs of consecutive glyph ids share one array: 3[556 556 278] 9[...].
-  for (std::size_t g = 0; g < widths_.size();) {
-    if (widths_[g] == kUnknown) {
-      ++g;
-      continue;
-    }
-    c.Int(static_cast<long long>(g)) << '[';
-    for (bool first = true; g < widths_.size() && widths_[g] != kUnknown; ++g, first = false) {
+  for (std::size_t i = 0; i < used.size();) {
+    c.Int(used[i]->id) << '[';
+    for (bool first = true; first || (i < used.size() && used[i]->id == used[i - 1]->id + 1); ++i, first = false) {
       if (!first) c << ' ';
-      c.Real(widths_[g]);
+      c.Real(used[i]->width);
     }
     c << ']';
   }
@@ -158,9 +155,9 @@ void EmbeddedFont::Write(ObjectWriter& out) {
           "/CIDSystemInfo<</Registry(Adobe)/Ordering(UCS)/Supplement 0>>def\n"
           "/CMapName/Adobe-Identity-UCS def\n/CMapType 2 def\n"
           "1 begincodespacerange\n<0000><FFFF>\nendcodespacerange\n";
-  std::vector<std::uint32_t> mapped;
-  for (std::size_t g = 0; g < text_.size(); ++g) {
-    if (!text_[g].empty() && g <= 0xFFFF) mapped.push_back(static_cast<std::uint32_t>(g));
+  std::vector<const Glyph*> mapped;
+  for (const Glyph* g : used) {
+    if (!g->text.empty() && g->id <= 0xFFFF) mapped.push_back(g);
   }
   // At most 100 entries per block, as CMap readers require.
   for (std::size_t i = 0; i < mapped.size(); i += 100) {
@@ -168,8 +165,8 @@ void EmbeddedFont::Write(ObjectWriter& out) {
     cmap.Int(static_cast<long long>(n)) << " beginbfchar\n";
     for (std::size_t k = i; k < i + n; ++k) {
       cmap << '<';
-      cmap.Hex4(mapped[k]) << "><";
-      const std::string& s = text_[mapped[k]];
+      cmap.Hex4(mapped[k]->id) << "><";
+      const std::string& s = mapped[k]->text;
       for (std::size_t p = 0; p < s.size();) Utf16Hex(cmap, NextCodepoint(s, p));
       cmap << ">\n";
     }

@@ -40,11 +40,11 @@ class EmbeddedFont {
   // Marks the glyph used; its advance in thousandths of an em, as the
   // widths array gives it to readers (three decimals).
   double Use(std::uint32_t glyph) {
-    if (glyph < widths_.size() && widths_[glyph] != kUnknown) return widths_[glyph];
+    if (glyph < slot_.size() && slot_[glyph] != 0) return used_[slot_[glyph] - 1].width;
     return Measure(glyph);
   }
   // After Use: whether the glyph has its characters already.
-  bool Mapped(std::uint32_t glyph) const { return mapped_[glyph] != 0; }
+  bool Mapped(std::uint32_t glyph) const { return used_[slot_[glyph] - 1].mapped; }
   // The characters (UTF-8) the glyph stands for; the first mapping stays.
   void Map(std::uint32_t glyph, std::string_view utf8);
 
@@ -52,16 +52,24 @@ class EmbeddedFont {
   void Write(ObjectWriter& out);
 
  private:
-  static constexpr double kUnknown = -1e300;
+  struct Glyph {
+    std::uint32_t id;
+    double width;
+    bool mapped = false;
+    std::string text;
+  };
   double Measure(std::uint32_t glyph);
-  std::string SubsetTag() const;
+  // The glyphs used, by id: what the subset, widths and map are made of.
+  std::vector<const Glyph*> Sorted() const;
+  std::string SubsetTag(const std::vector<const Glyph*>& glyphs) const;
 
   FontFace face_;
   std::uint32_t object_;
   hb_font_t* font_ = nullptr;  // at units per em, for advances
-  std::vector<double> widths_;  // by glyph id; kUnknown = not used
-  std::vector<std::string> text_;
-  std::vector<std::uint8_t> mapped_;  // bytes, not bits: read for every glyph drawn
+  // Sized by what is used, not by the face: a face may hold 65,535 glyphs
+  // and a ticket use forty.
+  std::vector<Glyph> used_;           // in the order first used
+  std::vector<std::uint32_t> slot_;  // by glyph id: 1 + index in used_, 0 = not used; up to the highest id used
 };
 
 }  // namespace virelo::render::pdf
