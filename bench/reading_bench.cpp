@@ -204,6 +204,39 @@ BENCHMARK(BM_ReadSubDetailsRelinked)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// Group bands the rules already place, three bands to a group and one kind
+// per run: every sub-detail naming the one header and footer (0), a
+// sub-detail whose header is a child band, taken from its title (1), and a
+// header with a child band of its own, which goes with it (2).
+std::string GroupBandsOfThreeKinds(int bands, int kind) {
+  std::string text = "BANDA D DETALLE\n";
+  if (kind == 0) text += "BANDA H TITULO\nBANDA P TITULO\nBANDA Q TITULO\n";
+  for (int i = 0; i + 2 < bands; i += 3) {
+    const std::string n = std::to_string(i);
+    if (kind == 0) {
+      text += "BANDA S" + n + " SUBDETALLE ENCABEZADO H PIE P\n  CAMPO F" + n + " VALOR x\n";
+      text += "BANDA S" + n + "a SUBDETALLE ENCABEZADO H\nBANDA S" + n + "b SUBDETALLE PIE P\n";
+    } else if (kind == 1) {
+      text += "BANDA T" + n + " TITULO\nBANDA C" + n + " HIJA MASTER T" + n + "\nBANDA S" + n +
+              " SUBDETALLE ENCABEZADO C" + n + "\n  CAMPO F" + n + " VALOR x\n";
+    } else {
+      text += "BANDA H" + n + " TITULO\nBANDA K" + n + " HIJA MASTER H" + n + "\nBANDA S" + n +
+              " SUBDETALLE ENCABEZADO H" + n + "\n  CAMPO F" + n + " VALOR x\n";
+    }
+  }
+  return text;
+}
+
+void BM_ReadSharedAndChainedGroupBands(benchmark::State& state) {
+  const int bands = static_cast<int>(state.range(0)) / 3 * 3;
+  const int kind = static_cast<int>(state.range(1));
+  Read(state, GroupBandsOfThreeKinds(bands, kind), static_cast<std::size_t>(bands + 1 + (kind == 0 ? 3 : 0)),
+       static_cast<std::size_t>(bands + 1 + (kind == 0 ? 3 : 0) + bands / 3));
+}
+BENCHMARK(BM_ReadSharedAndChainedGroupBands)
+    ->ArgsProduct({{2'000, 8'000, 32'000}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
 // A host looking up every item of one band by name, through the export.
 void BM_FindEveryItem(benchmark::State& state) {
   const int fields = static_cast<int>(state.range(0));

@@ -581,36 +581,84 @@ bool TQuickRep::TryUnnest(TQRSubDetail& sd) {
   return true;
 }
 
+// A child band with no children that no chain takes (it has no parent) or
+// that ends its parent's chain as the parent's only child band, right behind it.
+bool TQuickRep::EndsChain(const TQRChildBand& child) const {
+  if (!Present(&child) || child.BandType() != TQRBandType::rbChild || child.childLinks_ || child.groupLinks_) {
+    return false;
+  }
+  const TQRCustomBand* parent = child.ParentBand();
+  if (!parent) return true;
+  if (!Present(parent) || std::next(where_.at(parent)) != where_.at(&child)) return false;
+  const auto listed = listedChildren_.find(parent);
+  return listed != listedChildren_.end() && listed->second == 1;
+}
+
+// The chain of child bands the rules place right behind the band. False when
+// it is not plain: a band in it with more than one listed child band, one
+// not right behind its parent, or one a sub-detail links to.
+bool TQuickRep::PlainChain(const TQRCustomBand& band, OrderList::iterator& end) const {
+  const TQRCustomBand* last = &band;
+  end = std::next(where_.at(&band));
+  for (;;) {
+    const auto listed = listedChildren_.find(last);
+    if (listed == listedChildren_.end()) return true;  // no listed child band: the chain ends
+    if (listed->second != 1 || end == order_.end() || !end->band) return false;
+    const TQRChildBand* next = end->band->AsChildBand();
+    if (!next || next->ParentBand() != last || next->BandType() != TQRBandType::rbChild) return false;
+    if (next->groupLinks_ || next->subDetailLinks_) return false;
+    last = next;
+    ++end;
+  }
+}
+
 // A sub-detail placed by its own rule taking a plain band that nothing links
 // to. With no such band before, the band leaves its step for the place right
 // before the sub-detail (header) or right after it (footer, when the
 // sub-detail has no child or nested bands). In place of an old one, it takes
 // the old one's place, and the old one, still a group band, is left over:
-// first of the last step, as it stood before it.
+// first of the last step, as it stood before it. The band's chain of child
+// bands goes with it. A child band that ends a chain goes as a plain band; a
+// band some sub-detail before this one already holds as the same kind stays
+// where it is.
 bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand* old, TQRCustomBand* band, bool header) {
   if (!settled_ || !Present(&sd) || !structured_.count(&sd) || sd.groupLinks_) return false;
   if (sd.BandType() != TQRBandType::rbSubDetail && sd.BandType() != TQRBandType::rbGroupHeader &&
       sd.BandType() != TQRBandType::rbGroupFooter) {
     return false;
   }
-  if (band) {
-    if (!Present(band) || band == &sd || band->AsSubDetail() || band->AsChildBand()) return false;
-    if (band->groupLinks_ || band->childLinks_ || !IsPageOrTitleBand(band->BandType())) return false;
-  }
   const TQRBandType type = header ? TQRBandType::rbGroupHeader : TQRBandType::rbGroupFooter;
+  // Already the same kind of band of a sub-detail placed before this one
+  // (many sub-details sharing one header): the rules keep it where that one
+  // put it, and this one finds it placed.
+  const bool shared = band && band != &sd && Present(band) && !band->AsSubDetail() && !band->AsChildBand() &&
+                      band->groupLinks_ > 0 && band->BandType() == type && Before(*band, sd);
+  // A child band in no chain, or the end of its parent's: it leaves as a plain band would.
+  const TQRChildBand* child = band ? band->AsChildBand() : nullptr;
+  const bool freeChild = child && !shared && EndsChain(*child);
+  OrderList::iterator chainEnd;  // the band and the chain of child bands it brings: [band, chainEnd)
+  if (band && !shared) {
+    if (!Present(band) || band == &sd || band->AsSubDetail() || (child && !freeChild)) return false;
+    if (band->groupLinks_ || !(freeChild || IsPageOrTitleBand(band->BandType()))) return false;
+    if (!PlainChain(*band, chainEnd)) return false;
+  }
   OrderList::iterator to;
   if (old) {
     if (!OwnGroupBand(old, type) || (header && std::next(where_.at(old)) != where_.at(&sd))) return false;
     to = where_.at(old);
+  } else if (shared) {
+    to = where_.at(band);
   } else {
     if (!band || (!header && (sd.childLinks_ || sd.subDetailLinks_))) return false;
     to = header ? where_.at(&sd) : std::next(where_.at(&sd));
   }
-  if (band) {
+  if (band && !shared) {
     CountType(band->BandType(), -1);
     CountType(type, 1);
+    if (freeChild) CountChild(child->ParentBand(), TQRBandType::rbChild, -1);
     band->bandType_ = type;
-    MoveBefore(band, to);
+    stale_ = true;  // first child bands go by type, even where nothing moves
+    MoveBlock(where_.at(band), chainEnd, to);
   }
   if (old) MoveBefore(old, FirstLeftOver());
   return true;

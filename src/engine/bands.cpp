@@ -75,6 +75,8 @@ void TQRSubDetail::SetMaster(TComponent* master) {
   const TQRSubDetail* old = MasterSubDetail();
   if (auto* band = dynamic_cast<TQRCustomBand*>(master_)) --band->subDetailLinks_;
   master_ = master;
+  masterSubDetail_ = dynamic_cast<TQRSubDetail*>(master);
+  if (masterSubDetail_ == this) masterSubDetail_ = nullptr;
   if (auto* band = dynamic_cast<TQRCustomBand*>(master_)) ++band->subDetailLinks_;
   if (TQuickRep* report = ParentReport()) report->MasterChanged(*this, old);
 }
@@ -107,10 +109,5 @@ void TQRSubDetail::SetGroupBand(TQRCustomBand*& slot, TQRCustomBand* band, bool 
 void TQRSubDetail::SetHeaderBand(TQRCustomBand* band) { SetGroupBand(headerBand_, band, true); }
 
 void TQRSubDetail::SetFooterBand(TQRCustomBand* band) { SetGroupBand(footerBand_, band, false); }
-
-TQRSubDetail* TQRSubDetail::MasterSubDetail() const {
-  auto* master = dynamic_cast<TQRSubDetail*>(master_);
-  return master == this ? nullptr : master;
-}
 
 }  // namespace virelo::engine

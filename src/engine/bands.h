@@ -69,6 +69,8 @@ class TQRCustomBand : public TQRPrintable {
   // arranged, and its band number; each use checks it against its own list.
   std::size_t arrangeIndex_ = 0;
   mutable std::size_t number_ = 0;
+  // Set once a sub-detail's own part is gone, while the band still leaves its report.
+  bool subDetailGone_ = false;
 };
 
 class TQRBand : public TQRCustomBand {
@@ -93,6 +95,7 @@ class TQRSubDetail : public TQRCustomBand {
   using NeedDataEvent = std::function<void(TComponent& sender, bool& moreData)>;
 
   TQRSubDetail() : TQRCustomBand(TQRBandType::rbSubDetail) {}
+  ~TQRSubDetail() override { subDetailGone_ = true; }
   TQRSubDetail* AsSubDetail() override { return this; }
   using TQRCustomBand::AsSubDetail;
 
@@ -107,7 +110,10 @@ class TQRSubDetail : public TQRCustomBand {
 
   // The master sub-detail band this one prints under; none when it prints
   // under the report (master is the report, a plain band, none or itself).
-  TQRSubDetail* MasterSubDetail() const;
+  // A master that is being taken apart is no sub-detail any more.
+  TQRSubDetail* MasterSubDetail() const {
+    return masterSubDetail_ && !masterSubDetail_->subDetailGone_ ? masterSubDetail_ : nullptr;
+  }
 
   // Takes effect at the next change of the band order, as it always has.
   bool PrintBefore() const { return printBefore_; }
@@ -119,6 +125,8 @@ class TQRSubDetail : public TQRCustomBand {
 
   bool printBefore_ = false;
   TComponent* master_ = nullptr;
+  // Known when the master is set: the order rules ask it of every sub-detail.
+  TQRSubDetail* masterSubDetail_ = nullptr;
   TQRCustomBand* headerBand_ = nullptr;
   TQRCustomBand* footerBand_ = nullptr;
 };

@@ -183,6 +183,9 @@ class TQuickRep : public TControl {
   void MoveBlock(OrderList::iterator first, OrderList::iterator last, OrderList::iterator to);
   // A child band that has no children leaving the chain of its only parent.
   bool TryLeaveChain(TQRChildBand& child, const TQRCustomBand& old);
+  // A child band no chain needs: in none, or last of its only parent's.
+  bool EndsChain(const TQRChildBand& child) const;
+  bool PlainChain(const TQRCustomBand& band, OrderList::iterator& end) const;
   // A sub-detail's header or footer band as the rules place it around it.
   bool OwnGroupBand(const TQRCustomBand* band, TQRBandType type) const;
   // Gives a sub-detail a header or footer band in place of the old one (or

@@ -172,8 +172,8 @@ class Model {
       Parent(*child, Pick(3) == 0 ? ParentOfAChild() : Target(false));
     } else if (auto* sd = dynamic_cast<TQRSubDetail*>(band)) {
       switch (Pick(3)) {
-        case 0: Group(*sd, Target(false), true); break;
-        case 1: Group(*sd, Target(false), false); break;
+        case 0: Group(*sd, GroupTarget(true), true); break;
+        case 1: Group(*sd, GroupTarget(false), false); break;
         default: Master(*sd, Pick(5) == 0 ? static_cast<TComponent*>(&report_) : Target(true)); break;
       }
     }
@@ -186,6 +186,23 @@ class Model {
       if (subDetail && Pick(3) != 0 ? dynamic_cast<TQRSubDetail*>(band) != nullptr : !Linked(band)) list.push_back(band);
     }
     return list.empty() ? all_[Pick(all_.size())] : list[Pick(list.size())];
+  }
+
+  // A header or footer: often one some sub-detail already holds as the same
+  // (many sub-details sharing one), a child band or a band with child bands,
+  // else as Target.
+  TQRCustomBand* GroupTarget(bool header) {
+    const std::size_t kind = Pick(6);
+    std::vector<TQRCustomBand*> list;
+    for (TQRCustomBand* band : all_) {
+      if (const auto* sd = dynamic_cast<const TQRSubDetail*>(band); sd && kind < 2) {
+        if (TQRCustomBand* held = header ? sd->HeaderBand() : sd->FooterBand()) list.push_back(held);
+      } else if (dynamic_cast<const TQRChildBand*>(band) && kind == 2) {
+        list.push_back(band);
+      }
+    }
+    if (kind == 3) return ParentOfAChild();
+    return list.empty() ? Target(false) : list[Pick(list.size())];
   }
 
   // A band that some child band already names as master, often one whose
