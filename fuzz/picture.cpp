@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "platform/errors.h"
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
 namespace {
 

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Compiles the shared code for 32-bit Windows (mingw-w64 i686) without
-# linking, so that nothing system-specific creeps into it: every portable
-# .cpp of definition, runtime, engine, render, platform and library. Left out:
-# the per-system files (_posix, _cups, _gtk, _fontconfig, and the Windows ones,
-# _win32 and _gdi, which the cross build compiles in full), the cairo backends
-# and the backends of libraries the Windows build does without (libdeflate,
-# gdk-pixbuf).
+# linking, so that nothing system-specific creeps into it: the portable
+# source lists of src/sources.cmake, as the build itself reads them. The
+# Windows files proper are compiled in full by the cross build.
 # usage: check-windows-syntax.sh [SOURCE_DIR]    exit 77 when the compiler is missing
 set -uo pipefail
 root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
@@ -25,17 +22,9 @@ ln -s /usr/include/nlohmann "$third/nlohmann"
 for h in /usr/include/uemf*.h /usr/include/uwmf*.h /usr/include/upmf*.h; do ln -s "$h" "$third/"; done
 
 files=()
-for dir in definition runtime engine render render/pdf platform library; do
-  for f in "$root/src/$dir"/*.cpp; do
-    name=${f#"$root/src/"}
-    case "$name" in
-      *_posix.cpp | *_cups.cpp | *_gtk.cpp | *_fontconfig.cpp | *_win32.cpp | *_gdi.cpp) continue ;;
-      render/canvas_cairo.cpp | render/canvas_png.cpp | render/canvas_window.cpp) continue ;;
-      platform/pictures_bitmap_pixbuf.cpp | render/pdf/deflate_libdeflate.cpp) continue ;;
-    esac
-    files+=("$f")
-  done
-done
+manifest=$(cmake -DONLY=portable -P "$root/cmake/sources-manifest.cmake") || exit 1
+while IFS=$'\t' read -r _ name; do files+=("$root/src/$name"); done <<<"$manifest"
+[ ${#files[@]} -gt 0 ] || { echo "FAIL no portable sources listed"; exit 1; }
 
 # One compiler per file, side by side; each failure prints its file.
 export cxx root third

@@ -1,6 +1,6 @@
 #include "engine/graphic_fields.h"
 
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
 namespace virelo::engine {
 
@@ -45,7 +45,7 @@ TQRImage::TQRImage() {
 }
 
 void TQRImage::LoadPicture(const std::string& file) {
-  std::shared_ptr<const platform::Picture> picture = platform::LoadPicture(file);
+  std::shared_ptr<const pictures::Picture> picture = pictures::LoadPicture(file);
   if (AutoSize) {
     Size().widthPt = picture->width;
     Size().heightPt = picture->height;

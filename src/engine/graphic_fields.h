@@ -6,7 +6,7 @@
 
 #include "engine/printable.h"
 #include "platform/graphics.h"
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
 namespace virelo::engine {
 
@@ -62,7 +62,7 @@ class TQRImage : public TQRPrintable {
   void LoadPicture(const std::string& file);
   void ClearPicture();
 
-  std::shared_ptr<const platform::Picture> Picture;  // none when empty
+  std::shared_ptr<const pictures::Picture> Picture;  // none when empty
   std::string PictureFile;                           // the file it was loaded from
 };
 

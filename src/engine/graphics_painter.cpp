@@ -42,29 +42,29 @@ double ModulePt(double boxWidth, const render::Barcode& symbol) {
   return exact >= 1 ? std::floor(exact) : std::max(exact, kMinModulePt);
 }
 
-render::Rgb RgbOf(platform::PictureColor c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0}; }
+render::Rgb RgbOf(pictures::PictureColor c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0}; }
 
-render::Path::Verb VerbOf(platform::PicturePath::Verb v) {
+render::Path::Verb VerbOf(pictures::PicturePath::Verb v) {
   switch (v) {
-    case platform::PicturePath::Verb::Move: return render::Path::Verb::Move;
-    case platform::PicturePath::Verb::Line: return render::Path::Verb::Line;
-    case platform::PicturePath::Verb::Curve: return render::Path::Verb::Curve;
-    case platform::PicturePath::Verb::Close: return render::Path::Verb::Close;
+    case pictures::PicturePath::Verb::Move: return render::Path::Verb::Move;
+    case pictures::PicturePath::Verb::Line: return render::Path::Verb::Line;
+    case pictures::PicturePath::Verb::Curve: return render::Path::Verb::Curve;
+    case pictures::PicturePath::Verb::Close: return render::Path::Verb::Close;
   }
   return render::Path::Verb::Close;
 }
 
-render::Dash DashOf(platform::PicturePen::Style s) {
+render::Dash DashOf(pictures::PicturePen::Style s) {
   switch (s) {
-    case platform::PicturePen::Style::Dash: return render::Dash::Dash;
-    case platform::PicturePen::Style::Dot: return render::Dash::Dot;
-    case platform::PicturePen::Style::DashDot: return render::Dash::DashDot;
-    case platform::PicturePen::Style::DashDotDot: return render::Dash::DashDotDot;
+    case pictures::PicturePen::Style::Dash: return render::Dash::Dash;
+    case pictures::PicturePen::Style::Dot: return render::Dash::Dot;
+    case pictures::PicturePen::Style::DashDot: return render::Dash::DashDot;
+    case pictures::PicturePen::Style::DashDotDot: return render::Dash::DashDotDot;
     default: return render::Dash::Solid;
   }
 }
 
-render::Image ImageOf(const platform::PictureBitmap& bitmap, const Rect& rect) {
+render::Image ImageOf(const pictures::PictureBitmap& bitmap, const Rect& rect) {
   render::Image image;
   image.rect = rect;
   image.width = bitmap.width, image.height = bitmap.height;
@@ -185,7 +185,7 @@ void GraphicFieldPainter::PaintCodeText(const TBarCode& barcode, const Rect& box
 // field is cut off. AutoSize has already given the field the picture's size.
 void GraphicFieldPainter::PaintImage(const TQRImage& image, const Rect& box, std::vector<render::Op>& ops) {
   if (!image.Picture || box.w <= 0 || box.h <= 0) return;
-  const platform::Picture& picture = *image.Picture;
+  const pictures::Picture& picture = *image.Picture;
   const double w = picture.width, h = picture.height;
   if (w <= 0 || h <= 0) return;
   Rect at{box.x, box.y, w, h};
@@ -195,23 +195,23 @@ void GraphicFieldPainter::PaintImage(const TQRImage& image, const Rect& box, std
     at.x += (box.w - w) / 2;
     at.y += (box.h - h) / 2;
   }
-  if (const auto* bitmap = std::get_if<platform::PictureBitmap>(&picture.content)) {
+  if (const auto* bitmap = std::get_if<pictures::PictureBitmap>(&picture.content)) {
     const bool clip = !image.Stretch && (w > box.w || h > box.h);
     // Every use of the picture shares its pixels.
     Clipped(box, clip, ops, [&] { ops.emplace_back(ImageOf(*bitmap, at)); });
     return;
   }
   // A drawing's records may reach beyond its frame: always cut at the field.
-  const auto& records = std::get<std::vector<platform::PictureRecord>>(picture.content);
+  const auto& records = std::get<std::vector<pictures::PictureRecord>>(picture.content);
   Clipped(box, true, ops, [&] { PaintDrawing(records, Mapping{at.x, at.y, at.w / w, at.h / h}, ops); });
 }
 
-void GraphicFieldPainter::PaintDrawing(const std::vector<platform::PictureRecord>& records, const Mapping& m,
+void GraphicFieldPainter::PaintDrawing(const std::vector<pictures::PictureRecord>& records, const Mapping& m,
                                        std::vector<render::Op>& ops) {
   // Consecutive records under the same clip share one clip op.
   bool clipping = false;
-  platform::PictureRect active;
-  for (const platform::PictureRecord& record : records) {
+  pictures::PictureRect active;
+  for (const pictures::PictureRecord& record : records) {
     const bool sameClip = record.clipped == clipping &&
                           (!clipping || (record.clip.x == active.x && record.clip.y == active.y &&
                                          record.clip.w == active.w && record.clip.h == active.h));
@@ -226,16 +226,16 @@ void GraphicFieldPainter::PaintDrawing(const std::vector<platform::PictureRecord
   if (clipping) ops.emplace_back(render::PopClip{});
 }
 
-void GraphicFieldPainter::PaintRecord(const platform::PicturePath& p, const Mapping& m, std::vector<render::Op>& ops) {
+void GraphicFieldPainter::PaintRecord(const pictures::PicturePath& p, const Mapping& m, std::vector<render::Op>& ops) {
   render::Path path;
   path.verbs.reserve(p.verbs.size());
-  for (const platform::PicturePath::Verb v : p.verbs) path.verbs.push_back(VerbOf(v));
+  for (const pictures::PicturePath::Verb v : p.verbs) path.verbs.push_back(VerbOf(v));
   path.points.reserve(p.points.size());
-  for (const platform::PicturePoint& q : p.points) path.points.push_back({m.x + q.x * m.sx, m.y + q.y * m.sy});
+  for (const pictures::PicturePoint& q : p.points) path.points.push_back({m.x + q.x * m.sx, m.y + q.y * m.sy});
   path.evenOdd = p.evenOdd;
   path.filled = !p.brush.none;
   path.fill = RgbOf(p.brush.color);
-  path.stroked = p.pen.style != platform::PicturePen::Style::None;
+  path.stroked = p.pen.style != pictures::PicturePen::Style::None;
   if (path.stroked) {
     // Widths scale with the area, so a stretched drawing keeps its proportions.
     path.stroke.width = p.pen.width * std::sqrt(std::abs(m.sx * m.sy));
@@ -245,7 +245,7 @@ void GraphicFieldPainter::PaintRecord(const platform::PicturePath& p, const Mapp
   if (path.filled || path.stroked) ops.emplace_back(std::move(path));
 }
 
-void GraphicFieldPainter::PaintRecord(const platform::PictureText& t, const Mapping& m, std::vector<render::Op>& ops) {
+void GraphicFieldPainter::PaintRecord(const pictures::PictureText& t, const Mapping& m, std::vector<render::Op>& ops) {
   render::FontRequest request;
   request.family = t.family.empty() ? "Arial" : t.family;
   request.size = t.size * std::abs(m.sy);
@@ -260,8 +260,8 @@ void GraphicFieldPainter::PaintRecord(const platform::PictureText& t, const Mapp
   const render::FontMetrics& metrics = text_.Metrics(id);
   render::TextRun run = text_.ShapeLine(id, t.utf8);
   const double x = m.x + t.at.x * m.sx, y = m.y + t.at.y * m.sy;
-  using Align = platform::PictureText::Align;
-  using Anchor = platform::PictureText::Anchor;
+  using Align = pictures::PictureText::Align;
+  using Anchor = pictures::PictureText::Anchor;
   run.x = t.align == Align::Left ? x : t.align == Align::Right ? x - run.width : x - run.width / 2;
   run.baseline = t.anchor == Anchor::Top ? y + metrics.ascent : t.anchor == Anchor::Bottom ? y - metrics.descent : y;
   run.color = RgbOf(t.color);
@@ -277,7 +277,7 @@ void GraphicFieldPainter::PaintRecord(const platform::PictureText& t, const Mapp
   ops.emplace_back(std::move(run));
 }
 
-void GraphicFieldPainter::PaintRecord(const platform::PictureImage& i, const Mapping& m, std::vector<render::Op>& ops) {
+void GraphicFieldPainter::PaintRecord(const pictures::PictureImage& i, const Mapping& m, std::vector<render::Op>& ops) {
   ops.emplace_back(ImageOf(i.bitmap, m.Map(i.rect)));
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/layout.h"
 #include "platform/graphics.h"
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 #include "render/text.h"
 
 namespace virelo::engine {
@@ -30,13 +30,13 @@ class GraphicFieldPainter : public GraphicPainter {
   // From the picture's points to the page: an offset and a scale per axis.
   struct Mapping {
     double x, y, sx, sy;
-    render::Rect Map(const platform::PictureRect& r) const { return {x + r.x * sx, y + r.y * sy, r.w * sx, r.h * sy}; }
+    render::Rect Map(const pictures::PictureRect& r) const { return {x + r.x * sx, y + r.y * sy, r.w * sx, r.h * sy}; }
   };
-  void PaintDrawing(const std::vector<platform::PictureRecord>& records, const Mapping& m,
+  void PaintDrawing(const std::vector<pictures::PictureRecord>& records, const Mapping& m,
                     std::vector<render::Op>& ops);
-  void PaintRecord(const platform::PicturePath& path, const Mapping& m, std::vector<render::Op>& ops);
-  void PaintRecord(const platform::PictureText& text, const Mapping& m, std::vector<render::Op>& ops);
-  void PaintRecord(const platform::PictureImage& image, const Mapping& m, std::vector<render::Op>& ops);
+  void PaintRecord(const pictures::PicturePath& path, const Mapping& m, std::vector<render::Op>& ops);
+  void PaintRecord(const pictures::PictureText& text, const Mapping& m, std::vector<render::Op>& ops);
+  void PaintRecord(const pictures::PictureImage& image, const Mapping& m, std::vector<render::Op>& ops);
   render::FontId FontOf(const platform::TFont& font, double size);
 
   render::TextEngine& text_;

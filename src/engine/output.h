@@ -53,7 +53,7 @@ struct PrintedJob {
 // already running makes it do nothing. A roll's job is opened once its page
 // is laid out, so that its paper has the page's length. A change the print
 // system made to suit the printer is shown as a message. One file per
-// system: the job is a stream of PDF (print_pdf_stream.cpp) or a printer's
+// system: the job is a stream of PDF (print_pdf_stream_posix.cpp) or a printer's
 // device context (print_gdi.cpp).
 PrintedJob Print(TQuickRep& report);
 

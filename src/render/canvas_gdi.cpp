@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "render/text.h"
-#include "render/gdi_support_win32.h"
+#include "platform/dib_win32.h"
+#include "platform/win32_text.h"
 #include "texts/texts.h"
 
 namespace virelo::render {
@@ -121,7 +122,7 @@ struct GdiCanvas::State {
 HFONT GdiCanvas::State::Font(FaceId face, double size) {
   const FaceInfo& info = text.Face(face);
   if (face >= faceNames.size()) faceNames.resize(face + 1);
-  if (faceNames[face].empty()) faceNames[face] = Wide(info.systemName.empty() ? info.family : info.systemName);
+  if (faceNames[face].empty()) faceNames[face] = platform::WideFromUtf8(info.systemName.empty() ? info.family : info.systemName);
   const FontKey key{faceNames[face], info.systemWeight, info.systemItalic, U(size)};
   if (const auto found = fonts.find(key); found != fonts.end()) return found->second;
   LOGFONTW lf{};
@@ -232,7 +233,7 @@ const GdiCanvas::State::Bitmap* GdiCanvas::State::BitmapFor(const Image& image) 
     SetLastError(ERROR_INVALID_DATA);
     return nullptr;
   }
-  BITMAPINFO bi = TopDown32(w, h);
+  BITMAPINFO bi = platform::TopDown32(w, h);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap) return nullptr;

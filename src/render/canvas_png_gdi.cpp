@@ -7,7 +7,7 @@
 
 #include "render/canvas_gdi.h"
 #include "render/canvas_png.h"
-#include "render/gdi_support_win32.h"
+#include "platform/dib_win32.h"
 #include "texts/texts.h"
 
 namespace virelo::render {
@@ -33,7 +33,7 @@ class GdiPngCanvas final : private MemoryDc, public GdiCanvas {
   void BeginPage(const DisplayPage& page) override {
     width_ = PngPixels(page.width, dpi_);
     height_ = PngPixels(page.height, dpi_);
-    BITMAPINFO bi = TopDown32(width_, height_);
+    BITMAPINFO bi = platform::TopDown32(width_, height_);
     bitmap_ = CreateDIBSection(MemoryDc::dc, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
     if (!bitmap_) {
       SetError(std::string(texts::kCreatingPageImage) + ": " + LastSystemError());

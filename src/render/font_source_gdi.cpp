@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "render/font_source.h"
-#include "render/gdi_support_win32.h"
+#include "platform/win32_text.h"
 
 namespace virelo::render {
 namespace {
@@ -113,7 +113,7 @@ class GdiSource : public FontSource {
   std::optional<FontFile> Match(const FontRequest& request) override {
     const auto key = std::make_tuple(request.family, request.bold, request.italic);
     if (auto it = matches_.find(key); it != matches_.end()) return it->second;
-    std::optional<FontFile> file = Find(Wide(request.family), request.bold, request.italic);
+    std::optional<FontFile> file = Find(platform::WideFromUtf8(request.family), request.bold, request.italic);
     // A face GDI cannot give the bytes of: the default sans face instead.
     if (!file && !request.family.empty()) file = Find(std::wstring(), request.bold, request.italic);
     matches_.emplace(key, file);
@@ -125,7 +125,7 @@ class GdiSource : public FontSource {
     for (const std::wstring& family : Families()) {
       if (!Covers(family, request.bold, request.italic, codepoint)) continue;
       FontRequest like = request;
-      like.family = Utf8(family);
+      like.family = platform::Utf8FromWide(family);
       if (std::optional<FontFile> file = Match(like)) return file;
     }
     return std::nullopt;
@@ -137,7 +137,7 @@ class GdiSource : public FontSource {
     Selected selected(dc_, family, bold, italic);
     if (!selected.ok()) return std::nullopt;
     FontFile file;
-    file.systemName = Utf8(selected.Face());
+    file.systemName = platform::Utf8FromWide(selected.Face());
     file.systemWeight = bold ? FW_BOLD : FW_NORMAL;
     file.systemItalic = italic;
     if (file.systemName.empty()) return std::nullopt;

@@ -12,15 +12,15 @@
 #include <string>
 
 #include "platform/errors.h"
-#include "platform/metafile_player.h"
-#include "platform/picture_formats.h"
-#include "platform/pictures.h"
+#include "pictures/metafile_player.h"
+#include "pictures/picture_formats.h"
+#include "pictures/pictures.h"
 
 namespace virelo::test {
 namespace {
 
 namespace fs = std::filesystem;
-namespace pictures = platform::pictures;
+
 
 constexpr std::uint64_t kTwoGiB = std::uint64_t{2} << 30;
 
@@ -172,8 +172,8 @@ std::string SolidBmp(char blue, char green, char red) {
   return b;
 }
 
-std::uint8_t Red(const std::shared_ptr<const platform::Picture>& p) {
-  return (*std::get<platform::PictureBitmap>(p->content).rgba)[0];
+std::uint8_t Red(const std::shared_ptr<const pictures::Picture>& p) {
+  return (*std::get<pictures::PictureBitmap>(p->content).rgba)[0];
 }
 
 // The same bytes are decoded once while their picture is held, whatever the
@@ -181,17 +181,17 @@ std::uint8_t Red(const std::shared_ptr<const platform::Picture>& p) {
 TEST(PictureCache, KeyedOnTheBytes) {
   const std::string a = Dir() + "/a.bmp", b = Dir() + "/b.bmp";
   std::ofstream(a, std::ios::binary | std::ios::trunc) << SolidBmp(0, 0, '\xFF');
-  const auto first = platform::LoadPicture(a);
-  EXPECT_EQ(platform::LoadPicture(a), first);
+  const auto first = pictures::LoadPicture(a);
+  EXPECT_EQ(pictures::LoadPicture(a), first);
   fs::copy_file(a, b, fs::copy_options::overwrite_existing);
-  EXPECT_EQ(platform::LoadPicture(b), first);
+  EXPECT_EQ(pictures::LoadPicture(b), first);
 
   struct stat before {};
   ASSERT_EQ(stat(a.c_str(), &before), 0);
   std::ofstream(a, std::ios::binary | std::ios::trunc) << SolidBmp('\xFF', 0, 0);
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
-  const auto rewritten = platform::LoadPicture(a);
+  const auto rewritten = pictures::LoadPicture(a);
   EXPECT_NE(rewritten, first);
   EXPECT_EQ(Red(first), 255);
   EXPECT_EQ(Red(rewritten), 0);
@@ -210,12 +210,12 @@ TEST(PlayerBudget, DrawingBeyondItIsRefused) {
     EXPECT_NE(std::string(e.what()).find("draws more than 1 MiB"), std::string::npos) << e.what();
   }
   // Each rectangle takes at least its record, and not much more.
-  EXPECT_LE(drawn * sizeof(platform::PictureRecord), kBudget);
-  EXPECT_GE(drawn, kBudget / (sizeof(platform::PictureRecord) + 128));
+  EXPECT_LE(drawn * sizeof(pictures::PictureRecord), kBudget);
+  EXPECT_GE(drawn, kBudget / (sizeof(pictures::PictureRecord) + 128));
 
   pictures::MetafilePlayer bitmaps(1, 1, pictures::Affine{}, kBudget);
   const auto pixels = [](int side) {
-    return platform::PictureBitmap{side, side,
+    return pictures::PictureBitmap{side, side,
                                    std::make_shared<std::vector<std::uint8_t>>(std::size_t(side) * side * 4), true};
   };
   EXPECT_NO_THROW(bitmaps.Bitmap(0, 0, 10, 10, pixels(256)));  // a quarter of it

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
 // Last: its Windows headers define min and max.
 #include <libEMF/emf.h>
@@ -23,9 +23,9 @@ namespace virelo::test {
 namespace {
 
 namespace fs = std::filesystem;
-using platform::PicturePath;
-using platform::PictureRecord;
-using platform::PictureText;
+using pictures::PicturePath;
+using pictures::PictureRecord;
+using pictures::PictureText;
 
 // One pixel of libEMF's reference device (3.2 pixels a millimetre), in points.
 constexpr double kPx = 72 / 25.4 / 3.2;
@@ -39,7 +39,7 @@ std::string PathFor(const std::string& name) {
 }
 
 std::vector<PictureRecord> Records(const std::string& file) {
-  const auto picture = platform::LoadPicture(file);
+  const auto picture = pictures::LoadPicture(file);
   return std::get<std::vector<PictureRecord>>(picture->content);
 }
 
@@ -82,7 +82,7 @@ struct Shape {
   const char* name;
   std::function<std::vector<PictureRecord>()> play;
   Box box;
-  platform::PictureColor fill;
+  pictures::PictureColor fill;
   bool evenOdd;
   bool clipped = false;
   Box clip{};
@@ -103,7 +103,7 @@ TEST_P(PlayerShape, LandsWhereTheDeviceContextPutsIt) {
   EXPECT_NEAR(box.b, c.box.b, 0.01);
   EXPECT_FALSE(path->brush.none);
   EXPECT_EQ(path->brush.color, c.fill);
-  EXPECT_EQ(path->pen.style, platform::PicturePen::Style::None);
+  EXPECT_EQ(path->pen.style, pictures::PicturePen::Style::None);
   EXPECT_EQ(path->evenOdd, c.evenOdd);
   ASSERT_EQ(records[0].clipped, c.clipped);
   if (c.clipped) {
@@ -126,7 +126,7 @@ std::function<std::vector<PictureRecord>()> Emf(const char* name, std::function<
   };
 }
 
-const platform::PictureColor kRed{255, 0, 0}, kBlue{0, 0, 255};
+const pictures::PictureColor kRed{255, 0, 0}, kBlue{0, 0, 255};
 
 INSTANTIATE_TEST_SUITE_P(
     Records, PlayerShape,
@@ -232,7 +232,7 @@ TEST(PlayerSize, FromHeaderWindowOrDrawing) {
     SCOPED_TRACE(c.file);
     const std::string file = PathFor(std::string("size_") + c.file);
     ASSERT_TRUE(c.write(file));
-    const auto picture = platform::LoadPicture(file);
+    const auto picture = pictures::LoadPicture(file);
     EXPECT_NEAR(picture->width, c.width, 0.01);
     EXPECT_NEAR(picture->height, c.height, 0.01);
   }
@@ -268,7 +268,7 @@ TEST(PlayerText, FontPositionAndAlignment) {
   EXPECT_EQ(text->utf8, "A\xc3\xb1o");  // a Windows-1252 string
   EXPECT_EQ(text->color, kBlue);
   EXPECT_TRUE(text->opaque);  // the default background mode
-  EXPECT_EQ(text->background, (platform::PictureColor{0, 255, 0}));
+  EXPECT_EQ(text->background, (pictures::PictureColor{0, 255, 0}));
   EXPECT_NEAR(text->at.x, 40 * kPx, 0.01);
   EXPECT_NEAR(text->at.y, 30 * kPx, 0.01);
   EXPECT_EQ(text->align, PictureText::Align::Center);
@@ -312,13 +312,13 @@ class PlayerBitmap : public ::testing::TestWithParam<Dib> {};
 
 TEST_P(PlayerBitmap, RowsColoursAndPlace) {
   const Dib& c = GetParam();
-  const platform::PictureColor colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  const pictures::PictureColor colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
   const int top[] = {0, 1};
   const int bottom[] = {c.bits == 1 ? 1 : 2, c.bits == 1 ? 0 : 3};
   const auto encode = [&](const int* row) {
     std::vector<unsigned char> bytes(c.bits == 24 ? 8 : c.bits == 32 ? 8 : 4, 0);  // whole words
     for (int x = 0; x < 2; ++x) {
-      const platform::PictureColor& p = colours[row[x]];
+      const pictures::PictureColor& p = colours[row[x]];
       switch (c.bits) {
         case 1: bytes[0] |= static_cast<unsigned char>(row[x] << (7 - x)); break;
         case 4: bytes[0] |= static_cast<unsigned char>(row[x] << (4 - 4 * x)); break;
@@ -351,7 +351,7 @@ TEST_P(PlayerBitmap, RowsColoursAndPlace) {
                      wt);
   });
   ASSERT_EQ(records.size(), 1u);
-  const auto* image = std::get_if<platform::PictureImage>(&records[0].shape);
+  const auto* image = std::get_if<pictures::PictureImage>(&records[0].shape);
   ASSERT_NE(image, nullptr);
   EXPECT_NEAR(image->rect.x, 10 * kUnit, 0.01);
   EXPECT_NEAR(image->rect.y, 20 * kUnit, 0.01);
@@ -363,8 +363,8 @@ TEST_P(PlayerBitmap, RowsColoursAndPlace) {
   const int expected[] = {top[0], top[1], bottom[0], bottom[1]};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    const platform::PictureColor& p = colours[expected[i]];
-    EXPECT_EQ((platform::PictureColor{rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]}), p);
+    const pictures::PictureColor& p = colours[expected[i]];
+    EXPECT_EQ((pictures::PictureColor{rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]}), p);
     EXPECT_EQ(rgba[4 * i + 3], 255);
   }
 }

@@ -12,9 +12,11 @@
 #include <string>
 #include <variant>
 
-#include "platform/picture_formats.h"
+#include "pictures/picture_formats.h"
 
-namespace pictures = virelo::platform::pictures;
+namespace pictures = virelo::pictures;
+
+
 
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -29,9 +31,9 @@ int main(int argc, char** argv) {
     }
     const bool icon = name.size() > 4 && name.compare(name.size() - 4, 4, ".ico") == 0;
     try {
-      const virelo::platform::Picture picture =
+      const virelo::pictures::Picture picture =
           pictures::DecodeBitmap(bytes.str(), icon ? pictures::BitmapKind::Ico : pictures::BitmapKind::Bmp);
-      const auto& bitmap = std::get<virelo::platform::PictureBitmap>(picture.content);
+      const auto& bitmap = std::get<virelo::pictures::PictureBitmap>(picture.content);
       std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
       const auto& rgba = *bitmap.rgba;
       for (std::size_t p = 0; p + 3 < rgba.size(); p += 4) {

@@ -3,10 +3,10 @@
 #include <mutex>
 #include <string>
 
-#include "platform/picture_formats.h"
-#include "platform/pixbuf_loader.h"
+#include "pictures/picture_formats.h"
+#include "pictures/pixbuf_loader.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 constexpr const char* kLibrary = "libgdk_pixbuf-2.0.so.0";
@@ -62,4 +62,4 @@ const PixbufApi& Pixbuf() {
   return loaded.api;
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

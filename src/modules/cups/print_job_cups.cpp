@@ -1,5 +1,3 @@
-#include <cups/cups.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/print_cups.h"
+#include "modules/cups/print_cups.h"
 #include "texts/texts.h"
 
 // The job as the module keeps it; the core holds only the pointer.
@@ -33,21 +31,11 @@ struct VireloPrintJob {
   }
 };
 
-namespace virelo::platform::cups {
+namespace virelo::modules::cups {
 namespace {
 
-// Same bounds as the printer list: a silent server must not hang the host.
-constexpr int kConnectMsec = 3000;
+// A silent server must not hang the host; a job's replies may take longer than the list's.
 constexpr double kReplySeconds = 30.0;
-
-int GiveUp(http_t*, void*) { return 0; }
-
-struct Connection {
-  http_t* http = nullptr;
-  ~Connection() {
-    if (http) httpClose(http);
-  }
-};
 
 // An IPP name holds at most 255 bytes, and the server replaces a longer job
 // name with "Untitled": keep what fits, without splitting a UTF-8 character.
@@ -142,12 +130,11 @@ int AddMedia(VireloPrintJob& s, const char* printer, int w, int l, int options, 
 
 // Fills in the job; the first failure leaves its reason in error.
 void Start(VireloPrintJob& s, const char* printer, const std::string& title, double widthPt, double lengthPt) {
-  s.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
+  s.http = Connect(kReplySeconds);
   if (!s.http) {
     s.error = texts::kPrintServerUnreachable;
     return;
   }
-  httpSetTimeout(s.http, kReplySeconds, GiveUp, nullptr);
   s.dest = cupsGetNamedDest(s.http, printer, nullptr);
   if (!s.dest) {
     Fail(s);
@@ -236,13 +223,11 @@ std::string PrinterReason(http_t* http, const char* printer) {
 
 int JobWait(const char* printer, int id, double seconds, char* reason, size_t size) {
   try {
-    Connection c;
-    c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
+    Connection c(kReplySeconds);
     if (!c.http) {
       CopyOut(std::string(texts::kPrintServerUnreachable), reason, size);
       return 0;
     }
-    httpSetTimeout(c.http, kReplySeconds, GiveUp, nullptr);
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::max(0.0, seconds));
@@ -323,4 +308,4 @@ const char* JobNotice(VireloPrintJob* job) { return job->notice.c_str(); }
 
 void JobClose(VireloPrintJob* job) { delete job; }
 
-}  // namespace virelo::platform::cups
+}  // namespace virelo::modules::cups

@@ -2,10 +2,10 @@
 // (preview_gtk.cpp) and the table the core finds them by.
 #include <gtk/gtk.h>
 
-#include "platform/gui_gtk.h"
+#include "modules/gtk/gui_gtk.h"
 #include "texts/texts.h"
 
-namespace virelo::platform::gtk {
+namespace virelo::modules::gtk {
 namespace {
 
 int Available() {
@@ -48,8 +48,8 @@ int ShowPreview(const char* title, const VireloPreviewDocument* document) {
 constexpr VireloGuiModule kModule = {VIRELO_MODULE_VERSION, Available, MessageDialog, ShowPreview};
 
 }  // namespace
-}  // namespace virelo::platform::gtk
+}  // namespace virelo::modules::gtk
 
 extern "C" __attribute__((visibility("default"))) const VireloGuiModule* virelo_gui_module(void) {
-  return &virelo::platform::gtk::kModule;
+  return &virelo::modules::gtk::kModule;
 }

@@ -1,35 +1,29 @@
 // The print-system module on CUPS: the printer list here, the jobs in
 // print_job_cups.cpp, and the table the core finds them by.
-#include <cups/cups.h>
+#include "modules/cups/print_cups.h"
 
-#include "platform/print_cups.h"
-
-namespace virelo::platform::cups {
+namespace virelo::modules::cups {
 namespace {
 
-// A print server that accepts and never answers would otherwise block for minutes.
 constexpr int kConnectMsec = 3000;
-constexpr double kReplySeconds = 5.0;
+constexpr double kListReplySeconds = 5.0;
 
 int GiveUp(http_t*, void*) { return 0; }
-
-struct Connection {
-  http_t* http = nullptr;
-  ~Connection() {
-    if (http) httpClose(http);
-  }
-};
 
 constexpr VireloPrintModule kModule = {VIRELO_MODULE_VERSION, ListPrinters, JobOpen, JobError, JobWrite,
                                        JobFinish,             JobId,        JobClose, JobNotice, JobWait};
 
 }  // namespace
 
+http_t* Connect(double replySeconds) {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
+  if (http) httpSetTimeout(http, replySeconds, GiveUp, nullptr);
+  return http;
+}
+
 void ListPrinters(void* context, void (*add)(void* context, const char* name, const char* description, int isDefault)) {
-  Connection c;
-  c.http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMsec, nullptr);
+  Connection c(kListReplySeconds);
   if (!c.http) return;
-  httpSetTimeout(c.http, kReplySeconds, GiveUp, nullptr);
 
   cups_dest_t* dests = nullptr;
   const int count = cupsGetDests2(c.http, &dests);
@@ -42,8 +36,8 @@ void ListPrinters(void* context, void (*add)(void* context, const char* name, co
   cupsFreeDests(count, dests);
 }
 
-}  // namespace virelo::platform::cups
+}  // namespace virelo::modules::cups
 
 extern "C" __attribute__((visibility("default"))) const VireloPrintModule* virelo_print_module(void) {
-  return &virelo::platform::cups::kModule;
+  return &virelo::modules::cups::kModule;
 }

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 
 // x' = a x + c y + e, y' = b x + d y + f
 struct Affine {
@@ -178,4 +178,4 @@ class MetafilePlayer {
   std::vector<PictureRecord> records_;
 };
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

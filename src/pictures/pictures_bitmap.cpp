@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/picture_formats.h"
+#include "pictures/picture_formats.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 constexpr double kPointsPerPixel = 0.75;  // bitmaps are drawn at 96 pixels an inch
@@ -197,4 +197,4 @@ Picture DecodeBitmap(const std::string& bytes, BitmapKind kind) {
   return picture;
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

@@ -3,9 +3,9 @@
 
 #include "platform/module_abi.h"
 
-namespace virelo::platform::gtk {
+namespace virelo::modules::gtk {
 
 // The preview window over the document until it is closed; the toolkit is up.
 void RunPreview(const char* title, const VireloPreviewDocument& document);
 
-}  // namespace virelo::platform::gtk
+}  // namespace virelo::modules::gtk

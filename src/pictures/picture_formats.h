@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 
 class BadPicture : public std::runtime_error {
  public:
@@ -67,4 +67,4 @@ Picture DecodeEmf(const std::string& bytes);
 bool DecodeDib(const char* header, std::size_t headerBytes, const char* bits, std::size_t bitsBytes,
                PictureBitmap& out);
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

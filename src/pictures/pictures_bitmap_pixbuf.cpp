@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/picture_formats.h"
-#include "platform/pixbuf_loader.h"
+#include "pictures/picture_formats.h"
+#include "pictures/pixbuf_loader.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 // gdk-pixbuf gives rows with a stride and perhaps no alpha; pictures keep
@@ -75,4 +75,4 @@ PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
   return Decode(px, "ico", bytes.data(), bytes.size());
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

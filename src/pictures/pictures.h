@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace virelo::platform {
+namespace virelo::pictures {
 
 struct PictureColor {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -96,4 +96,4 @@ struct Picture {
 // Throws PlatformError naming the file and the reason.
 std::shared_ptr<const Picture> LoadPicture(const std::string& file);
 
-}  // namespace virelo::platform
+}  // namespace virelo::pictures

@@ -1,4 +1,4 @@
-#include "platform/pictures.h"
+#include "pictures/pictures.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "platform/errors.h"
-#include "platform/picture_formats.h"
+#include "pictures/picture_formats.h"
 #include "platform/system.h"
 #include "texts/texts.h"
 
-namespace virelo::platform {
+namespace virelo::pictures {
 namespace {
 
 using pictures::BadPicture;
@@ -38,7 +38,7 @@ Kind KindOf(const std::string& ext) {
 }
 
 [[noreturn]] void Fail(const std::string& file, const std::string& reason) {
-  throw PlatformError(texts::CannotLoadPicture(file, reason));
+  throw platform::PlatformError(texts::CannotLoadPicture(file, reason));
 }
 
 // Detail bands give the same file record after record. Only pictures still in
@@ -99,9 +99,9 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
     const std::string ext = Extension(file);
     Fail(file, ext.empty() ? "the file name has no picture extension" : "unknown picture file extension (." + ext + ")");
   }
-  const FileStatus st = StatFile(file);
+  const platform::FileStatus st = platform::StatFile(file);
   if (!st.error.empty()) Fail(file, st.error);
-  if (st.kind != FileKind::Regular) Fail(file, "not a file");
+  if (st.kind != platform::FileKind::Regular) Fail(file, "not a file");
   std::string bytes = ReadPicture(file, kind, st.size);
 
   std::erase_if(cache, [](const std::weak_ptr<const Loaded>& e) { return e.expired(); });
@@ -130,4 +130,4 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   return std::shared_ptr<const Picture>(loaded, &loaded->picture);
 }
 
-}  // namespace virelo::platform
+}  // namespace virelo::pictures

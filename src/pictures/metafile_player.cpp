@@ -1,13 +1,13 @@
-#include "platform/metafile_player.h"
+#include "pictures/metafile_player.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
 
-#include "platform/picture_formats.h"
+#include "pictures/picture_formats.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -464,4 +464,4 @@ void MetafilePlayer::IntersectClip(double l, double t, double r, double b) {
   dc_.clip = {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

@@ -4,7 +4,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 
 // The functions the bitmap decoder uses, resolved from the library.
 struct PixbufApi {
@@ -27,4 +27,4 @@ struct PixbufApi {
 // Loads the library once; throws BadPicture saying why when it cannot.
 const PixbufApi& Pixbuf();
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

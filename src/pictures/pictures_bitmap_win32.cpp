@@ -14,29 +14,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/picture_formats.h"
+#include "pictures/picture_formats.h"
+#include "platform/dib_win32.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
-
-// A 32-bit DIB, blue-green-red-x, top row first.
-BITMAPINFO TopDown32(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
 
 // Pixels of width × height, top row first, blue-green-red-x, in a DIB
 // section that GDI writes into.
 class Pixels {
  public:
   Pixels(HDC dc, int width, int height) : dc_(dc), width_(width), height_(height) {
-    BITMAPINFO info = TopDown32(width, height);
+    BITMAPINFO info = platform::TopDown32(width, height);
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap_ || !bits) throw BadPicture("the picture is too large");
@@ -149,7 +138,7 @@ PictureBitmap DecodeBmp(const std::string& b) {
 
 // An icon's bitmap as 32-bit rows, top row first.
 bool Read(HDC dc, HBITMAP bitmap, int width, int height, std::vector<std::uint8_t>& out) {
-  BITMAPINFO info = TopDown32(width, height);
+  BITMAPINFO info = platform::TopDown32(width, height);
   out.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
   return GetDIBits(dc, bitmap, 0, static_cast<UINT>(height), out.data(), &info, DIB_RGB_COLORS) == height;
 }
@@ -289,4 +278,4 @@ PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
   return kind == BitmapKind::Bmp ? DecodeBmp(bytes) : DecodeIco(bytes);
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

@@ -7,10 +7,10 @@
 #include <optional>
 
 #include "platform/encoding.h"
-#include "platform/metafile_player.h"
-#include "platform/picture_formats.h"
+#include "pictures/metafile_player.h"
+#include "pictures/picture_formats.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7u;
@@ -201,7 +201,7 @@ void WmfReader::Play(int type) {
       f.italic = font[10] != 0, f.underline = font[11] != 0, f.strikeOut = font[12] != 0;
       const char* name = font + 18;
       const std::size_t room = size_ - (name - r_);
-      f.family = ToUtf8(std::string_view(name, strnlen(name, std::min<std::size_t>(room, 32))));
+      f.family = platform::ToUtf8(std::string_view(name, strnlen(name, std::min<std::size_t>(room, 32))));
       player_.PutObject(player_.FreeSlot(), std::move(f));
       break;
     }
@@ -291,7 +291,7 @@ void WmfReader::Play(int type) {
       if (!Holds(r_ + 8, (length + 1) / 2 * 2 + 4)) break;  // the string, then y and x
       std::int16_t n = 0;
       const char* text = nullptr;
-      if (U_WMRTEXTOUT_get(r_, &a, &n, &text)) player_.Text({double(a.x), double(a.y)}, ToUtf8({text, length}), nullptr);
+      if (U_WMRTEXTOUT_get(r_, &a, &n, &text)) player_.Text({double(a.x), double(a.y)}, platform::ToUtf8({text, length}), nullptr);
       break;
     }
     case U_WMR_EXTTEXTOUT: {
@@ -307,7 +307,7 @@ void WmfReader::Play(int type) {
       const std::size_t length = static_cast<std::uint16_t>(n);
       if (!Holds(text, length)) break;
       const double box[] = {double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
-      player_.Text({double(a.x), double(a.y)}, ToUtf8({text, length}), (options & U_ETO_OPAQUE) ? box : nullptr);
+      player_.Text({double(a.x), double(a.y)}, platform::ToUtf8({text, length}), (options & U_ETO_OPAQUE) ? box : nullptr);
       break;
     }
 
@@ -396,4 +396,4 @@ Picture DecodeWmf(const std::string& bytes) {
   return {std::abs(frame->width) * k, std::abs(frame->height) * k, Play(bytes, first, *frame)};
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/picture_formats.h"
+#include "pictures/picture_formats.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 std::uint32_t U32(const char* p) {
@@ -133,4 +133,4 @@ bool DecodeDib(const char* header, std::size_t headerBytes, const char* bits, st
   return true;
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

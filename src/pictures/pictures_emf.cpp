@@ -8,10 +8,10 @@
 #include <iterator>
 
 #include "platform/encoding.h"
-#include "platform/metafile_player.h"
-#include "platform/picture_formats.h"
+#include "pictures/metafile_player.h"
+#include "pictures/picture_formats.h"
 
-namespace virelo::platform::pictures {
+namespace virelo::pictures {
 namespace {
 
 constexpr std::uint32_t kSignature = 0x464D4520u;  // " EMF"
@@ -191,7 +191,7 @@ void EmfReader::Text(const U_EMREXTTEXTOUTW* rec, bool wide) {
   const std::uint64_t bytes = std::uint64_t{t.nChars} * (wide ? 2 : 1);
   if (!Holds(t.offString, bytes)) return;
   const char* s = r_ + t.offString;
-  std::string utf8 = wide ? FromUtf16(s, t.nChars) : ToUtf8({s, static_cast<std::size_t>(bytes)});
+  std::string utf8 = wide ? FromUtf16(s, t.nChars) : platform::ToUtf8({s, static_cast<std::size_t>(bytes)});
   double box[4];
   const bool hasRect = !(t.fOptions & U_ETO_NO_RECT);
   if (hasRect) {
@@ -445,4 +445,4 @@ Picture DecodeEmf(const std::string& bytes) {
   return {width * kPointsPerMm, height * kPointsPerMm, player.Finish()};
 }
 
-}  // namespace virelo::platform::pictures
+}  // namespace virelo::pictures

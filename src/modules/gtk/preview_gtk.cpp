@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/gui_gtk.h"
+#include "modules/gtk/gui_gtk.h"
 #include "texts/texts.h"
 
-namespace virelo::platform::gtk {
+namespace virelo::modules::gtk {
 namespace {
 
 constexpr double kPad = 16;  // grey border around the sheet, in device pixels
@@ -324,4 +324,4 @@ void RunPreview(const char* title, const VireloPreviewDocument& document) {
   if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
 }
 
-}  // namespace virelo::platform::gtk
+}  // namespace virelo::modules::gtk
