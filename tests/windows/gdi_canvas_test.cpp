@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "png_read.h"
+#include "platform/dib_win32.h"
 #include "render/canvas_gdi.h"
 #include "render/canvas_png.h"
 #include "render/canvas_window.h"
@@ -29,13 +30,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00, k
 class Bitmap {
  public:
   Bitmap(int w, int h, std::uint32_t background) : w_(w), h_(h), dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO bi = virelo::platform::TopDown32(w, h);
     bitmap_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
     old_ = SelectObject(dc_, bitmap_);
     for (int i = 0; i < w * h; ++i) bits_[i] = background;
