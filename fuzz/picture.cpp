@@ -11,7 +11,8 @@
 
 namespace {
 
-using namespace virelo::platform;
+using namespace virelo::pictures;
+using virelo::platform::PlatformError;
 
 std::string g_path;
 
