@@ -16,6 +16,7 @@
 #include "engine/graphic_fields.h"
 #include "engine/graphics_painter.h"
 #include "engine/labels.h"
+#include "engine/type_words.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
 #include "runtime/RepDef.h"
@@ -150,35 +151,16 @@ bool StartsLikeNumber(std::string_view token) {
          ((token[0] >= '0' && token[0] <= '9') || token[0] == '.' || token[0] == '-' || token[0] == '+');
 }
 
+// The type's word in the definition language; the engine's name for a type
+// no word makes.
 std::string_view BandWord(TQRBandType type) {
-  switch (type) {
-    case TQRBandType::rbTitle: return "TITULO";
-    case TQRBandType::rbPageHeader: return "ENCPAGINA";
-    case TQRBandType::rbDetail: return "DETALLE";
-    case TQRBandType::rbPageFooter: return "PIEPAGINA";
-    case TQRBandType::rbSummary: return "RESUMEN";
-    case TQRBandType::rbGroupHeader: return "ENCGRUPO";
-    case TQRBandType::rbGroupFooter: return "PIEGRUPO";
-    case TQRBandType::rbSubDetail: return "SUBDETALLE";
-    case TQRBandType::rbChild: return "HIJA";
-    case TQRBandType::rbColumnHeader: return "column header";  // no word of the language makes one
-  }
-  return "?";
+  const auto* row = RowOf(kBandTypeWords, type);
+  return !row ? "?" : row->word.empty() ? row->name : row->word;
 }
 
 std::string_view BarWord(TBarType type) {
-  switch (type) {
-    case TBarType::btCode39: return "CODIGO39";
-    case TBarType::btCode39wCheck: return "CODIGO39C";
-    case TBarType::btEAN13: return "EAN13";
-    case TBarType::btEAN8: return "EAN8";
-    case TBarType::btCode128: return "CODIGO128";
-    case TBarType::btITF: return "ITF";
-    case TBarType::btITFwCheck: return "ITFC";
-    case TBarType::btPostnet: return "POSTNET";
-    case TBarType::btUPCA: return "UPCA";
-  }
-  return "?";
+  const auto* row = RowOf(kBarTypeWords, type);
+  return row ? row->word : "?";
 }
 
 std::string Mm(double points) {
