@@ -69,6 +69,8 @@ set(VIRELO_SOURCES_SHARED
   platform/messages.cpp
   platform/random.cpp
   library/check.cpp
+  library/check_codes.cpp
+  library/check_observer.cpp
   library/describe.cpp
 )
 set(VIRELO_SOURCES_EXPORTS library/RepMain.cpp)

@@ -12,14 +12,6 @@ namespace {
 
 using namespace virelo::engine;
 
-constexpr Word<TQRBandType> kBandTypes[] = {
-    {"TITULO", TQRBandType::rbTitle},         {"ENCPAGINA", TQRBandType::rbPageHeader},
-    {"PIEPAGINA", TQRBandType::rbPageFooter}, {"ENCGRUPO", TQRBandType::rbGroupHeader},
-    {"PIEGRUPO", TQRBandType::rbGroupFooter}, {"DETALLE", TQRBandType::rbDetail},
-    {"SUBDETALLE", TQRBandType::rbSubDetail}, {"RESUMEN", TQRBandType::rbSummary},
-    {"HIJA", TQRBandType::rbChild},
-};
-
 struct BandSection {
   runtime::TQRep& report;
   LectorDefinicion& r;
@@ -116,7 +108,7 @@ TQRCustomBand* CreateBand(runtime::TQRep& report, TQRBandType type) {
 
 }  // namespace
 
-std::vector<std::string_view> BandTypeWords() { return WordsOf(kBandTypes); }
+std::vector<std::string_view> BandTypeWords() { return WordsOf(kBandTypeWords); }
 std::vector<std::string_view> BandClauseWords() { return WordsOf(kBandClauses); }
 
 void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
@@ -125,7 +117,7 @@ void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
   const ReadPosition namedAt = r.TokenPosition();
   SigPalabra(r);
   const bool unknownType =
-      r.observer && !LookUp(kBandTypes, r.token) && !LookUp(kBandClauses, r.token) && !AtSectionEnd(r, false);
+      r.observer && !TypeOfWord(kBandTypeWords, r.token) && !LookUp(kBandClauses, r.token) && !AtSectionEnd(r, false);
   const std::string typeWord = unknownType ? r.token : std::string();
   const ReadPosition typeAt = r.TokenPosition();
   const TQRBandType type = LeaTipoBanda(r);
@@ -178,7 +170,7 @@ void LeaPosicion(LectorDefinicion& r, TQRPrintable& field) {
 
 // [band type word], on the current token
 TQRBandType LeaTipoBanda(LectorDefinicion& r) {
-  const auto type = LookUp(kBandTypes, r.token);
+  const auto type = TypeOfWord(kBandTypeWords, r.token);
   if (!type) return TQRBandType::rbTitle;
   SigPalabra(r);
   return *type;

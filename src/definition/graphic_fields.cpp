@@ -17,14 +17,6 @@ constexpr Word<TQRShapeType> kShapes[] = {
     {"HORIZONTALES", TQRShapeType::qrsTopAndBottom}, {"LINEAVER", TQRShapeType::qrsVertLine},
 };
 
-constexpr Word<TBarType> kBarTypes[] = {
-    {"CODIGO128", TBarType::btCode128}, {"CODIGO39", TBarType::btCode39},
-    {"CODIGO39C", TBarType::btCode39wCheck}, {"EAN13", TBarType::btEAN13},
-    {"UPCA", TBarType::btUPCA},         {"EAN8", TBarType::btEAN8},
-    {"POSTNET", TBarType::btPostnet},   {"ITF", TBarType::btITF},
-    {"ITFC", TBarType::btITFwCheck},
-};
-
 constexpr Word<TPenStyle> kPenStyles[] = {
     {"SOLIDO", TPenStyle::psSolid},         {"RAYAS", TPenStyle::psDash},
     {"PUNTOS", TPenStyle::psDot},           {"RAYASPUNTO", TPenStyle::psDashDot},
@@ -107,7 +99,7 @@ constexpr Word<GraphicClause> kGraphicClauses[] = {
 }  // namespace
 
 std::vector<std::string_view> ShapeWords() { return WordsOf(kShapes); }
-std::vector<std::string_view> BarTypeWords() { return WordsOf(kBarTypes); }
+std::vector<std::string_view> BarTypeWords() { return WordsOf(kBarTypeWords); }
 std::vector<std::string_view> PenStyleWords() { return WordsOf(kPenStyles); }
 std::vector<std::string_view> GraphicClauseWords() { return WordsOf(kGraphicClauses); }
 
@@ -148,7 +140,7 @@ void LeaFigura(LectorDefinicion& r, TQRShape& field) {
 // TIPO symbology word: consumed in every case
 void LeaTipoBarras(LectorDefinicion& r, TBarCode& field) {
   SigPalabra(r);
-  if (const auto type = LookUp(kBarTypes, r.token)) {
+  if (const auto type = TypeOfWord(kBarTypeWords, r.token)) {
     field.BarType = *type;
   } else if (r.observer) {
     r.observer->UnknownWord(WordTable::BarType, r.token, r.TokenPosition());

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/type_words.h"
+
 namespace virelo::definition {
 
 template <class T>
@@ -26,6 +28,16 @@ template <class T, std::size_t N>
 std::vector<std::string_view> WordsOf(const Word<T> (&table)[N]) {
   std::vector<std::string_view> words;
   for (const auto& entry : table) words.push_back(entry.word);
+  return words;
+}
+
+// The words of a table the engine keeps; a type no word makes has none.
+template <class T, std::size_t N>
+std::vector<std::string_view> WordsOf(const engine::TypeWord<T> (&table)[N]) {
+  std::vector<std::string_view> words;
+  for (const auto& row : table) {
+    if (!row.word.empty()) words.push_back(row.word);
+  }
   return words;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/bands.h"
 
 #include "engine/report.h"
+#include "engine/type_words.h"
 
 namespace virelo::engine {
 
@@ -12,19 +13,8 @@ TQRUnit TQRSize::Unit() const {
 TQuickRep* TQRPrintable::Report() const { return dynamic_cast<TQuickRep*>(Owner()); }
 
 std::string_view BandTypeName(TQRBandType type) {
-  switch (type) {
-    case TQRBandType::rbTitle: return "title";
-    case TQRBandType::rbPageHeader: return "page header";
-    case TQRBandType::rbDetail: return "detail";
-    case TQRBandType::rbPageFooter: return "page footer";
-    case TQRBandType::rbSummary: return "summary";
-    case TQRBandType::rbGroupHeader: return "group header";
-    case TQRBandType::rbGroupFooter: return "group footer";
-    case TQRBandType::rbSubDetail: return "sub-detail";
-    case TQRBandType::rbColumnHeader: return "column header";
-    case TQRBandType::rbChild: return "child";
-  }
-  return "?";
+  const auto* row = RowOf(kBandTypeWords, type);
+  return row ? row->name : "?";
 }
 
 TQRCustomBand::TQRCustomBand(TQRBandType type) : bandType_(type) {

@@ -1,5 +1,6 @@
 #include "engine/graphic_fields.h"
 
+#include "engine/type_words.h"
 #include "pictures/pictures.h"
 
 namespace virelo::engine {
@@ -17,18 +18,8 @@ std::string_view ShapeName(TQRShapeType shape) {
 }
 
 std::string_view BarTypeName(TBarType type) {
-  switch (type) {
-    case TBarType::btCode39: return "Code 39";
-    case TBarType::btCode39wCheck: return "Code 39 with check digit";
-    case TBarType::btEAN13: return "EAN-13";
-    case TBarType::btEAN8: return "EAN-8";
-    case TBarType::btCode128: return "Code 128";
-    case TBarType::btITF: return "Interleaved 2 of 5";
-    case TBarType::btITFwCheck: return "Interleaved 2 of 5 with check digit";
-    case TBarType::btPostnet: return "Postnet";
-    case TBarType::btUPCA: return "UPC-A";
-  }
-  return "?";
+  const auto* row = RowOf(kBarTypeWords, type);
+  return row ? row->name : "?";
 }
 
 TQRShape::TQRShape() {

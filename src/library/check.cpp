@@ -1,9 +1,10 @@
+// The report checks that follow a reading, and the checker's JSON: the
+// findings in order and the shape of the report that was read.
 #include "library/check.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <map>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <set>
@@ -12,10 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "definition/RepParser.h"
-#include "definition/observer.h"
 #include "engine/graphic_fields.h"
 #include "engine/graphics_painter.h"
 #include "engine/labels.h"
+#include "library/check_codes.h"
+#include "library/check_observer.h"
 #include "platform/encoding.h"
 #include "platform/messages.h"
 #include "runtime/RepDef.h"
@@ -25,442 +27,23 @@ namespace virelo::library {
 namespace {
 
 using namespace virelo::engine;
+using check::BandWord;
+using check::BarWord;
+using check::DidYouMean;
+using check::Finding;
+using check::Nearest;
+using check::Observer;
+using check::Quoted;
+using check::Suggestion;
 using definition::ReadPosition;
-using definition::Section;
 using definition::WordTable;
 using nlohmann::json;
-
-struct Code {
-  std::string_view code;
-  std::string_view explanation;
-};
-
-constexpr Code kCodes[] = {
-    {"unknown-clause", "A word the section has no clause for is skipped, and nothing is done for it."},
-    {"misspelt-section",
-     "A word close to BANDA or CAMPO is skipped, so what follows stays in the band or field before it."},
-    {"unknown-band-type",
-     "A band without a known type word becomes a title band, printed once before the first detail."},
-    {"type-as-name", "The word after BANDA is the band's name, its type comes next: a band with no type is a title band."},
-    {"unknown-field-kind", "A field without a known kind word becomes a plain text field."},
-    {"unknown-word",
-     "A word missing from its table (unit, paper, alignment, shape, barcode type) leaves the default in place."},
-    {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default."},
-    {"missing-number", "ALTO and ANCHO without a number set the size to 0."},
-    {"stray-number", "A number that no clause takes is skipped."},
-    {"font-order", "FUENTE takes name, size, colour, then styles; a word out of that order ends it and is skipped."},
-    {"pen-order", "PLUMA takes style, width, then colour; a word out of that order ends it and is skipped."},
-    {"unclosed-quote", "A quoted text without its closing quote takes the rest of the file."},
-    {"text-cut", "A quoted text keeps 253 characters, a word 255; the rest is dropped."},
-    {"unclosed-comment", "A comment opened with /* and never closed takes the rest of the file."},
-    {"comment-as-value",
-     "A comment marker given as a value becomes the value and the rest of its line is skipped; quote it."},
-    {"band-link-unknown",
-     "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none."},
-    {"link-ignored",
-     "ENCABEZADO and PIE act in sub-detail bands, MASTER in sub-detail and child bands; elsewhere they do nothing."},
-    {"name-in-use",
-     "Bands and fields share one set of names: a second band of a name is renamed, a second field dropped."},
-    {"read-error", "A value that does not convert stops the reading; the rest of the file is not read."},
-    {"band-never-prints",
-     "Group bands print only as a sub-detail's ENCABEZADO or PIE, a child band under its parent, and only the first "
-     "title and summary band."},
-    {"band-taller-than-page", "A band taller than the space between the page's margins is cut off by the page."},
-    {"no-room", "Margins that leave no room on the paper stop every output."},
-    {"field-outside-band", "What reaches below or beyond its band is cut off at the band's edge."},
-    {"field-outside-page",
-     "What reaches beyond the printable width (a column's width, for bands that flow) is cut off."},
-    {"empty-box", "A field whose width or height is 0 prints nothing."},
-    {"barcode-too-narrow",
-     "Bars narrower than scanners read: 0.264 mm for EAN/UPC (their 80 % size), 0.19 mm for the others."},
-    {"unknown-system-word",
-     "A SISTEMA field's VALOR takes a system word (FECHA, HORA, NUMPAG, ...); other text prints in front of the time."},
-    {"format-fixed",
-     "FORMATO is handed to the host, which formats what it stores; on system data and constants nothing applies it."},
-    {"format-repeated", "Only a field's first FORMATO reaches the host."},
-    {"unreadable", "The definition file could not be opened."},
-    {"message", "The reader showed a message while reading."},
-};
-
-bool IsError(std::string_view code) {
-  static const std::set<std::string_view> errors = {
-      "misspelt-section", "unknown-band-type", "unknown-field-kind", "bad-number",
-      "unclosed-quote",   "unclosed-comment",  "comment-as-value",   "band-link-unknown",
-      "name-in-use",      "read-error",        "band-never-prints",  "band-taller-than-page",
-      "no-room",          "unreadable",
-  };
-  return errors.count(code) > 0;
-}
-
-struct Finding {
-  bool error = false;
-  ReadPosition at{0, 0};
-  std::string code, message;
-};
-
-// Restricted Damerau-Levenshtein distance: a swap of neighbours is one slip.
-std::size_t Distance(std::string_view a, std::string_view b) {
-  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
-  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
-  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
-      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
-        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-      }
-    }
-  }
-  return d[a.size()][b.size()];
-}
-
-struct Suggestion {
-  std::string_view word;
-  std::size_t distance = 0;
-  explicit operator bool() const { return !word.empty(); }
-};
-
-// The nearest word, when it is near enough to be a slip: one edit in short
-// words, two from five letters on.
-Suggestion Nearest(std::string_view word, const std::vector<std::string_view>& candidates) {
-  Suggestion best;
-  const std::size_t limit = word.size() >= 5 ? 2 : 1;
-  for (std::string_view candidate : candidates) {
-    const std::size_t d = Distance(word, candidate);
-    if (d == 0 || d > limit || d >= word.size()) continue;
-    if (!best || d < best.distance) best = {candidate, d};
-  }
-  return best;
-}
-
-std::string DidYouMean(const Suggestion& s) {
-  return s ? "; did you mean '" + std::string(s.word) + "'?" : std::string();
-}
-
-bool Contains(const std::vector<std::string_view>& words, std::string_view word) {
-  return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-// The token a skipped comment leaves behind: its marker, or */ after /* ... */.
-bool IsCommentToken(std::string_view token) { return token == "REM" || token == "--" || token == "#" || token == "*/"; }
-
-bool StartsLikeNumber(std::string_view token) {
-  return !token.empty() &&
-         ((token[0] >= '0' && token[0] <= '9') || token[0] == '.' || token[0] == '-' || token[0] == '+');
-}
-
-std::string_view BandWord(TQRBandType type) {
-  switch (type) {
-    case TQRBandType::rbTitle: return "TITULO";
-    case TQRBandType::rbPageHeader: return "ENCPAGINA";
-    case TQRBandType::rbDetail: return "DETALLE";
-    case TQRBandType::rbPageFooter: return "PIEPAGINA";
-    case TQRBandType::rbSummary: return "RESUMEN";
-    case TQRBandType::rbGroupHeader: return "ENCGRUPO";
-    case TQRBandType::rbGroupFooter: return "PIEGRUPO";
-    case TQRBandType::rbSubDetail: return "SUBDETALLE";
-    case TQRBandType::rbChild: return "HIJA";
-    case TQRBandType::rbColumnHeader: return "column header";  // no word of the language makes one
-  }
-  return "?";
-}
-
-std::string_view BarWord(TBarType type) {
-  switch (type) {
-    case TBarType::btCode39: return "CODIGO39";
-    case TBarType::btCode39wCheck: return "CODIGO39C";
-    case TBarType::btEAN13: return "EAN13";
-    case TBarType::btEAN8: return "EAN8";
-    case TBarType::btCode128: return "CODIGO128";
-    case TBarType::btITF: return "ITF";
-    case TBarType::btITFwCheck: return "ITFC";
-    case TBarType::btPostnet: return "POSTNET";
-    case TBarType::btUPCA: return "UPCA";
-  }
-  return "?";
-}
 
 std::string Mm(double points) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f mm", points / kPointsPerMm);
   return text;
 }
-
-std::string Quoted(std::string_view word) { return "'" + platform::ToUtf8(std::string(word)) + "'"; }
-
-// What the reader told, kept per band and field for the checks that follow it.
-class Observer : public definition::ReadObserver {
- public:
-  std::vector<Finding> findings;
-
-  struct Owner {
-    Section section = Section::Header;
-    std::string name;
-    ReadPosition at;
-    std::vector<std::pair<std::string, ReadPosition>> clauses;
-    std::vector<std::pair<std::string, ReadPosition>> unknownSystemWords;
-    int valores = 0;
-  };
-  std::vector<Owner> owners{Owner{}};  // the header first
-  std::map<const TQRCustomBand*, std::size_t> bandOwner;
-  std::map<std::string, std::size_t> fieldOwner;
-  std::vector<std::pair<std::string, std::size_t>> missingLinks;  // band name, finding
-  std::string lastClause;
-  bool lastWasNameInUse = false;
-
-  void Add(std::string code, ReadPosition at, std::string message) {
-    const bool error = IsError(code);
-    Add(error, std::move(code), at, std::move(message));
-  }
-  void Add(bool error, std::string code, ReadPosition at, std::string message) {
-    lastWasNameInUse = code == "name-in-use";
-    findings.push_back({error, at, std::move(code), std::move(message)});
-  }
-
-  std::string OwnerText() const {
-    const Owner& o = owners[current_];
-    switch (o.section) {
-      case Section::Header: return "the header";
-      case Section::Band: return "band " + platform::ToUtf8(o.name);
-      default: return "field " + platform::ToUtf8(o.name);
-    }
-  }
-
-  const Owner* ClausesOf(const TQRCustomBand& band) const {
-    const auto it = bandOwner.find(&band);
-    return it == bandOwner.end() ? nullptr : &owners[it->second];
-  }
-  const Owner* ClausesOf(const std::string& field) const {
-    const auto it = fieldOwner.find(field);
-    return it == fieldOwner.end() ? nullptr : &owners[it->second];
-  }
-
-  //----- what was read
-  void BandStarted(const TQRCustomBand& band, ReadPosition at) override {
-    Start(Section::Band, band.Name(), at);
-    bandOwner[&band] = current_;
-    if (band.BandType() == TQRBandType::rbTitle && band.Name() != "TITULO" &&
-        Contains(definition::TableWords(WordTable::BandType), band.Name())) {
-      Add("type-as-name", at, "band " + Quoted(band.Name()) + " is named with a band type and has none: it is a title band");
-    }
-  }
-  void FieldStarted(std::string_view name, Section section, ReadPosition at) override {
-    Start(section, name, at);
-    fieldOwner.emplace(std::string(name), current_);
-  }
-  void ClauseRead(Section, std::string_view clause, ReadPosition at) override {
-    lastClause = clause;
-    lastClauseAt_ = at;
-    muted_ = false;
-    arguments_ = false;
-    owners[current_].clauses.emplace_back(std::string(clause), at);
-    if (clause == "VALOR") ++owners[current_].valores;
-  }
-
-  //----- what was skipped
-  void UnknownClause(Section section, std::string_view word, ReadPosition at) override {
-    if (Taken(at) || muted_ || IsCommentToken(word)) return;
-    const std::string w = Quoted(word);
-    const auto inSection = definition::SectionWords(section);
-    if (lastClause == "FUENTE" &&
-        (Contains(definition::TableWords(WordTable::Colour), word) ||
-         Contains(definition::TableWords(WordTable::Style), word) || StartsLikeNumber(word))) {
-      Add("font-order", at, w + " in " + OwnerText() + " is not read: FUENTE takes name, size, colour, then styles");
-      return;
-    }
-    if (lastClause == "PLUMA" &&
-        (Contains(definition::TableWords(WordTable::PenStyle), word) ||
-         Contains(definition::TableWords(WordTable::Colour), word) || StartsLikeNumber(word))) {
-      Add("pen-order", at, w + " in " + OwnerText() + " is not read: PLUMA takes style, width, then colour");
-      return;
-    }
-    const Suggestion s = Nearest(word, inSection);
-    // Right after FUENTE or PLUMA a word is most likely one of their own.
-    if (!s && (lastClause == "FUENTE" || lastClause == "PLUMA")) {
-      auto words = definition::TableWords(WordTable::Colour);
-      const auto more = definition::TableWords(lastClause == "FUENTE" ? WordTable::Style : WordTable::PenStyle);
-      words.insert(words.end(), more.begin(), more.end());
-      if (const Suggestion own = Nearest(word, words)) {
-        arguments_ = true;
-        Add("unknown-word", at,
-            "unknown " + std::string(lastClause == "FUENTE" ? "colour or style " : "pen style or colour ") + w +
-                " in " + OwnerText() + ": " + lastClause + " keeps its default" + DidYouMean(own));
-        return;
-      }
-    }
-    // Tokens after a skipped word are most likely its arguments.
-    if (arguments_ && !s) return;
-    arguments_ = true;
-    if (StartsLikeNumber(word)) {
-      if (definition::EsNumero(word)) {
-        Add("stray-number", at,
-            "number " + w + " in " + OwnerText() + " belongs to no clause (after " +
-                (lastClause.empty() ? std::string("nothing") : lastClause) + ")");
-      } else {
-        Add("bad-number", at, w + " is not a number the reader takes (digits and '.' only); it is skipped");
-      }
-      return;
-    }
-    if (s.word == "BANDA" || s.word == "CAMPO") {
-      // What follows is the section the word was meant to start: one finding for it.
-      muted_ = true;
-      Add("misspelt-section", at,
-          "unknown clause " + w + " in " + OwnerText() +
-              (section == Section::Header ? ": everything up to the next BANDA is skipped"
-                                          : ": the clauses and fields after it stay in " + OwnerText()) +
-              DidYouMean(s));
-      return;
-    }
-    std::string message = "unknown clause " + w + " in " + OwnerText() + DidYouMean(s);
-    if (!s) message += ElsewhereNote(section, word);
-    Add("unknown-clause", at, message);
-  }
-
-  void UnknownWord(WordTable table, std::string_view word, ReadPosition at) override {
-    const std::string w = Quoted(word);
-    const auto words = definition::TableWords(table);
-    switch (table) {
-      case WordTable::Unit:
-        Add(true, "unknown-word", at,
-            "unknown unit " + w + ": MEDIDA falls back to inches" + DidYouMean(Nearest(word, words)));
-        return;
-      case WordTable::Paper:
-        Add(true, "unknown-word", at,
-            "unknown paper " + w + ": PAPEL keeps the paper's size and makes it custom" +
-                DidYouMean(Nearest(word, words)));
-        return;
-      case WordTable::Shape:
-        Add(true, "unknown-word", at,
-            "unknown shape " + w + " in " + OwnerText() + ": it stays a rectangle" + DidYouMean(Nearest(word, words)));
-        return;
-      case WordTable::BarType:
-        Add(true, "unknown-word", at,
-            "unknown barcode type " + w + " in " + OwnerText() + ": it stays Code 39" +
-                DidYouMean(Nearest(word, words)));
-        return;
-      case WordTable::Alignment:
-        if (IsCommentToken(word)) return;
-        taken_.insert(Key(at));
-        Add("unknown-word", at,
-            "unknown alignment " + w + " in " + OwnerText() + ": JUSTIFICACION falls back to left and " + w +
-                " is skipped" + DidYouMean(Nearest(word, words)));
-        return;
-      case WordTable::BandType:
-      case WordTable::FieldKind: Kind(table, word, at); return;
-      case WordTable::SystemWord: owners[current_].unknownSystemWords.emplace_back(std::string(word), at); return;
-      default: return;
-    }
-  }
-
-  void NumberNotRead(std::string_view token, ReadPosition at) override {
-    const std::string clause = lastClause;
-    const bool keyword =
-        IsCommentToken(token) || Contains(definition::SectionWords(owners[current_].section), token) ||
-        (token.size() == 1 && static_cast<unsigned char>(token[0]) == definition::LectorDefinicion::kEndMark);
-    if (keyword) {
-      if (clause == "ALTO" || clause == "ANCHO") {
-        Add("missing-number", lastClauseAt_, clause + " in " + OwnerText() + " has no number; the size becomes 0");
-      }
-      return;
-    }
-    // FUENTE's size is optional: a colour or a style may follow the name.
-    if (clause == "FUENTE" && !StartsLikeNumber(token)) return;
-    taken_.insert(Key(at));
-    const std::string fallback = clause == "ALTO" || clause == "ANCHO" ? "the size becomes 0"
-                                 : clause == "COLUMNAS"                ? "the report has 1 column"
-                                 : clause == "AUTOANCHO"               ? "7 is taken"
-                                                                       : "the size stays 8";
-    Add("bad-number", at,
-        Quoted(token) + " after " + clause + " in " + OwnerText() +
-            " is not a number (digits and '.' only): " + fallback + " and " + Quoted(token) + " is skipped");
-  }
-
-  void CommentAsValue(std::string_view marker, ReadPosition at) override {
-    Add("comment-as-value", at,
-        Quoted(marker) + " starts a comment: " + lastClause + " in " + OwnerText() + " takes " + Quoted(marker) +
-            " as its value and the rest of the line is skipped; quote the value");
-  }
-  void TokenCut(std::size_t kept, ReadPosition at) override {
-    Add("text-cut", at, "a token of more than " + std::to_string(kept) + " characters: the rest is dropped");
-  }
-  void UnclosedQuote(ReadPosition at) override {
-    Add("unclosed-quote", at, "quoted text is never closed: it takes the rest of the file");
-  }
-  void UnclosedComment(ReadPosition at) override {
-    Add("unclosed-comment", at, "comment is never closed with */: it takes the rest of the file");
-  }
-  void BandNotFound(std::string_view clause, std::string_view name, ReadPosition at) override {
-    // Whether the band comes later is known once the whole file is read.
-    missingLinks.emplace_back(std::string(name), findings.size());
-    Add("band-link-unknown", at, std::string(clause) + " in " + OwnerText() + " names " + Quoted(name) + ", ");
-  }
-  void LinkIgnored(std::string_view clause, ReadPosition at) override {
-    Add("link-ignored", at,
-        std::string(clause) + " does nothing in " + OwnerText() +
-            (clause == "MASTER" ? ": it links sub-detail and child bands only" : ": it links sub-detail bands only"));
-  }
-  void NameInUse(bool band, std::string_view name, ReadPosition at) override {
-    Add("name-in-use", at,
-        band ? "band name " + Quoted(name) + " is in use: the band is renamed"
-             : "name " + Quoted(name) + " is in use: the field is dropped with its clauses");
-  }
-
-  // A position whose token an earlier finding already covers.
-  bool Taken(ReadPosition at) const { return taken_.count(Key(at)) > 0; }
-
- private:
-  static std::pair<int, int> Key(ReadPosition at) { return {at.line, at.column}; }
-
-  void Start(Section section, std::string_view name, ReadPosition at) {
-    owners.push_back(Owner{section, std::string(name), at, {}, {}, 0});
-    current_ = owners.size() - 1;
-    lastClause.clear();
-    muted_ = false;
-    arguments_ = false;
-  }
-
-  // The word in the place of a band type or a field kind: a slip of one of
-  // those words, or of a clause when it is nearer to one.
-  void Kind(WordTable table, std::string_view word, ReadPosition at) {
-    if (IsCommentToken(word)) return;
-    const bool band = table == WordTable::BandType;
-    const Section section = band ? Section::Band : Section::TextField;
-    const Suggestion kind = Nearest(word, definition::TableWords(table));
-    const Suggestion clause = Nearest(word, definition::SectionWords(section));
-    if (clause && (!kind || clause.distance < kind.distance)) return;  // left to UnknownClause
-    if (StartsLikeNumber(word) && !kind) return;
-    taken_.insert(Key(at));
-    if (band) {
-      Add("unknown-band-type", at,
-          "unknown band type " + Quoted(word) + " for " + OwnerText() + ": it becomes a title band" + DidYouMean(kind));
-    } else {
-      Add("unknown-field-kind", at,
-          "unknown field kind " + Quoted(word) + " for " + OwnerText() + ": it becomes a plain text field" +
-              DidYouMean(kind));
-    }
-  }
-
-  // A clause of another section, written where this one does not take it.
-  static std::string ElsewhereNote(Section section, std::string_view word) {
-    static constexpr std::pair<Section, std::string_view> kOthers[] = {{Section::Header, "the header"},
-                                                                       {Section::Band, "bands"},
-                                                                       {Section::TextField, "text fields"},
-                                                                       {Section::GraphicField, "graphic fields"}};
-    for (const auto& [other, name] : kOthers) {
-      if (other != section && Contains(definition::SectionWords(other), word)) {
-        return " (a clause of " + std::string(name) + ")";
-      }
-    }
-    return {};
-  }
-
-  std::size_t current_ = 0;
-  bool muted_ = false;
-  bool arguments_ = false;
-  ReadPosition lastClauseAt_;
-  std::set<std::pair<int, int>> taken_;
-};
 
 // Where a finding about a band or field points: one of its clauses, else its name.
 ReadPosition ClauseAt(const Observer::Owner* owner, std::initializer_list<std::string_view> clauses) {
@@ -747,13 +330,6 @@ void CaptureMessage(const char* text, void* context) {
 }
 
 }  // namespace
-
-std::string_view ExplainCode(std::string_view code) {
-  for (const Code& c : kCodes) {
-    if (c.code == code) return c.explanation;
-  }
-  return {};
-}
 
 std::string CheckDefinition(const char* path) {
   Observer notes;

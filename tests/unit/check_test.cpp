@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,60 @@ TEST(Check, DescribesWhichBandsPrintAndWhichFieldsPrintTheirName) {
   EXPECT_EQ(items[2]["barType"], "EAN13");
   EXPECT_EQ(items[2]["line"], 5);
   EXPECT_EQ(items[2]["column"], 9);
+}
+
+// A type word the reader takes comes back from the checker as that word, and
+// the description names every type apart: the reader, the checker and the
+// engine agree on each band and barcode type.
+TEST(Check, TypeWordsComeBackAsTheWordsThatMadeThem) {
+  const auto bandWords = definition::TableWords(definition::WordTable::BandType);
+  const auto barWords = definition::TableWords(definition::WordTable::BarType);
+  ASSERT_FALSE(bandWords.empty());
+  ASSERT_FALSE(barWords.empty());
+  std::string text;
+  for (std::size_t i = 0; i < bandWords.size(); ++i) {
+    text += "BANDA T" + std::to_string(i) + " " + std::string(bandWords[i]) + " ALTO 5\n";
+  }
+  text += "BANDA CODIGOS DETALLE ALTO 5\n";
+  for (std::size_t i = 0; i < barWords.size(); ++i) {
+    text += "  CAMPO K" + std::to_string(i) + " BARRAS TIPO " + std::string(barWords[i]) + "\n";
+  }
+  const std::string path = test::TempFile("types.rep", text);
+  const json checked = json::parse(CheckDefinition(path.c_str()))["bands"];
+  const auto report = test::ReportFrom(text);
+  const json described = json::parse(DescribeReport(*report))["bands"];
+  const auto named = [](const json& bands, const std::string& name) {
+    for (const json& b : bands) {
+      if (b["name"] == name) return b;
+    }
+    ADD_FAILURE() << "no band " << name;
+    return json::object();
+  };
+
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < bandWords.size(); ++i) {
+    SCOPED_TRACE(bandWords[i]);
+    const std::string band = "T" + std::to_string(i);
+    EXPECT_EQ(named(checked, band)["type"], bandWords[i]);
+    const std::string name = named(described, band)["type"];
+    EXPECT_NE(name, "?");
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), bandWords.size()) << "two band words make one type";
+
+  const json checkedItems = named(checked, "CODIGOS")["items"];
+  const json describedItems = named(described, "CODIGOS")["items"];
+  ASSERT_EQ(checkedItems.size(), barWords.size());
+  ASSERT_EQ(describedItems.size(), barWords.size());
+  names.clear();
+  for (std::size_t i = 0; i < barWords.size(); ++i) {
+    SCOPED_TRACE(barWords[i]);
+    EXPECT_EQ(checkedItems[i]["barType"], barWords[i]);
+    const std::string name = describedItems[i]["barType"];
+    EXPECT_NE(name, "?");
+    names.insert(name);
+  }
+  EXPECT_EQ(names.size(), barWords.size()) << "two barcode words make one type";
 }
 
 // Hears everything, so every observer call site runs.

@@ -1,0 +1,46 @@
+// The checker's finding codes, their severity and explanation, and the near
+// words its messages suggest: shared by the read-time observer and the
+// report checks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "definition/observer.h"
+#include "engine/bands.h"
+#include "engine/graphic_fields.h"
+
+namespace virelo::library::check {
+
+struct Finding {
+  bool error = false;
+  definition::ReadPosition at{0, 0};
+  std::string code, message;
+};
+
+// Whether a finding of the code is an error; the others are warnings.
+bool IsError(std::string_view code);
+
+struct Suggestion {
+  std::string_view word;
+  std::size_t distance = 0;
+  explicit operator bool() const { return !word.empty(); }
+};
+
+// The nearest word, when it is near enough to be a slip: one edit in short
+// words, two from five letters on.
+Suggestion Nearest(std::string_view word, const std::vector<std::string_view>& candidates);
+
+// "; did you mean 'WORD'?", or nothing without a suggestion.
+std::string DidYouMean(const Suggestion& s);
+
+// A word of the definition as a message shows it: quoted, in UTF-8.
+std::string Quoted(std::string_view word);
+
+// A type as a finding names it: by its word in the definition language.
+std::string_view BandWord(engine::TQRBandType type);
+std::string_view BarWord(engine::TBarType type);
+
+}  // namespace virelo::library::check

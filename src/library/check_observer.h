@@ -1,0 +1,93 @@
+// The checker's observer on the reader: what it skipped or fell back on, as
+// findings, and each band's and field's clauses for the report checks.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "definition/observer.h"
+#include "library/check_codes.h"
+
+namespace virelo::library::check {
+
+// What the reader told, kept per band and field for the checks that follow it.
+class Observer : public definition::ReadObserver {
+ public:
+  using ReadPosition = definition::ReadPosition;
+  using Section = definition::Section;
+  using WordTable = definition::WordTable;
+
+  std::vector<Finding> findings;
+
+  struct Owner {
+    Section section = Section::Header;
+    std::string name;
+    ReadPosition at;
+    std::vector<std::pair<std::string, ReadPosition>> clauses;
+    std::vector<std::pair<std::string, ReadPosition>> unknownSystemWords;
+    int valores = 0;
+  };
+  std::vector<Owner> owners{Owner{}};  // the header first
+  std::map<const engine::TQRCustomBand*, std::size_t> bandOwner;
+  std::map<std::string, std::size_t> fieldOwner;
+  std::vector<std::pair<std::string, std::size_t>> missingLinks;  // band name, finding
+  std::string lastClause;
+  bool lastWasNameInUse = false;
+
+  void Add(std::string code, ReadPosition at, std::string message) {
+    const bool error = IsError(code);
+    Add(error, std::move(code), at, std::move(message));
+  }
+  void Add(bool error, std::string code, ReadPosition at, std::string message) {
+    lastWasNameInUse = code == "name-in-use";
+    findings.push_back({error, at, std::move(code), std::move(message)});
+  }
+
+  std::string OwnerText() const;
+
+  const Owner* ClausesOf(const engine::TQRCustomBand& band) const {
+    const auto it = bandOwner.find(&band);
+    return it == bandOwner.end() ? nullptr : &owners[it->second];
+  }
+  const Owner* ClausesOf(const std::string& field) const {
+    const auto it = fieldOwner.find(field);
+    return it == fieldOwner.end() ? nullptr : &owners[it->second];
+  }
+
+  //----- what was read
+  void BandStarted(const engine::TQRCustomBand& band, ReadPosition at) override;
+  void FieldStarted(std::string_view name, Section section, ReadPosition at) override;
+  void ClauseRead(Section, std::string_view clause, ReadPosition at) override;
+
+  //----- what was skipped
+  void UnknownClause(Section section, std::string_view word, ReadPosition at) override;
+  void UnknownWord(WordTable table, std::string_view word, ReadPosition at) override;
+  void NumberNotRead(std::string_view token, ReadPosition at) override;
+  void CommentAsValue(std::string_view marker, ReadPosition at) override;
+  void TokenCut(std::size_t kept, ReadPosition at) override;
+  void UnclosedQuote(ReadPosition at) override;
+  void UnclosedComment(ReadPosition at) override;
+  void BandNotFound(std::string_view clause, std::string_view name, ReadPosition at) override;
+  void LinkIgnored(std::string_view clause, ReadPosition at) override;
+  void NameInUse(bool band, std::string_view name, ReadPosition at) override;
+
+  // A position whose token an earlier finding already covers.
+  bool Taken(ReadPosition at) const;
+
+ private:
+  void Start(Section section, std::string_view name, ReadPosition at);
+  void Kind(WordTable table, std::string_view word, ReadPosition at);
+
+  std::size_t current_ = 0;
+  bool muted_ = false;
+  bool arguments_ = false;
+  ReadPosition lastClauseAt_;
+  std::set<std::pair<int, int>> taken_;
+};
+
+}  // namespace virelo::library::check
