@@ -18,7 +18,7 @@ enum class TQRBandType {
   rbGroupFooter,
   rbSubDetail,
   rbColumnHeader,
-  rbChild,
+  rbChild,  // the last: engine/type_words.h counts its rows up to it
 };
 
 std::string_view BandTypeName(TQRBandType type);

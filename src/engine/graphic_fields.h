@@ -36,7 +36,7 @@ enum class TBarType {
   btITF,
   btITFwCheck,
   btPostnet,
-  btUPCA,
+  btUPCA,  // the last: engine/type_words.h counts its rows up to it
 };
 
 std::string_view BarTypeName(TBarType type);

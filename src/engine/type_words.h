@@ -4,6 +4,7 @@
 // word added to a table reaches every one of them.
 #pragma once
 
+#include <iterator>
 #include <optional>
 #include <string_view>
 
@@ -78,5 +79,9 @@ constexpr bool EachTypeAndWordOnce(const TypeWord<T> (&table)[N]) {
 }
 static_assert(EachTypeAndWordOnce(kBandTypeWords));
 static_assert(EachTypeAndWordOnce(kBarTypeWords));
+// With each type once, a row count of the last value plus one is a row for
+// every value: the check a switch over the enumeration used to give.
+static_assert(std::size(kBandTypeWords) == static_cast<std::size_t>(TQRBandType::rbChild) + 1);
+static_assert(std::size(kBarTypeWords) == static_cast<std::size_t>(TBarType::btUPCA) + 1);
 
 }  // namespace virelo::engine

@@ -1,7 +1,6 @@
 #include "library/check_codes.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/type_words.h"
 #include "library/check.h"
@@ -13,40 +12,41 @@ namespace {
 struct Code {
   std::string_view code;
   std::string_view explanation;
+  bool error = false;  // the report does not come out as written; otherwise a warning
 };
 
 constexpr Code kCodes[] = {
     {"unknown-clause", "A word the section has no clause for is skipped, and nothing is done for it."},
     {"misspelt-section",
-     "A word close to BANDA or CAMPO is skipped, so what follows stays in the band or field before it."},
+     "A word close to BANDA or CAMPO is skipped, so what follows stays in the band or field before it.", true},
     {"unknown-band-type",
-     "A band without a known type word becomes a title band, printed once before the first detail."},
+     "A band without a known type word becomes a title band, printed once before the first detail.", true},
     {"type-as-name", "The word after BANDA is the band's name, its type comes next: a band with no type is a title band."},
-    {"unknown-field-kind", "A field without a known kind word becomes a plain text field."},
+    {"unknown-field-kind", "A field without a known kind word becomes a plain text field.", true},
     {"unknown-word",
      "A word missing from its table (unit, paper, alignment, shape, barcode type) leaves the default in place."},
-    {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default."},
+    {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default.", true},
     {"missing-number", "ALTO and ANCHO without a number set the size to 0."},
     {"stray-number", "A number that no clause takes is skipped."},
     {"font-order", "FUENTE takes name, size, colour, then styles; a word out of that order ends it and is skipped."},
     {"pen-order", "PLUMA takes style, width, then colour; a word out of that order ends it and is skipped."},
-    {"unclosed-quote", "A quoted text without its closing quote takes the rest of the file."},
+    {"unclosed-quote", "A quoted text without its closing quote takes the rest of the file.", true},
     {"text-cut", "A quoted text keeps 253 characters, a word 255; the rest is dropped."},
-    {"unclosed-comment", "A comment opened with /* and never closed takes the rest of the file."},
+    {"unclosed-comment", "A comment opened with /* and never closed takes the rest of the file.", true},
     {"comment-as-value",
-     "A comment marker given as a value becomes the value and the rest of its line is skipped; quote it."},
+     "A comment marker given as a value becomes the value and the rest of its line is skipped; quote it.", true},
     {"band-link-unknown",
-     "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none."},
+     "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none.", true},
     {"link-ignored",
      "ENCABEZADO and PIE act in sub-detail bands, MASTER in sub-detail and child bands; elsewhere they do nothing."},
     {"name-in-use",
-     "Bands and fields share one set of names: a second band of a name is renamed, a second field dropped."},
-    {"read-error", "A value that does not convert stops the reading; the rest of the file is not read."},
+     "Bands and fields share one set of names: a second band of a name is renamed, a second field dropped.", true},
+    {"read-error", "A value that does not convert stops the reading; the rest of the file is not read.", true},
     {"band-never-prints",
      "Group bands print only as a sub-detail's ENCABEZADO or PIE, a child band under its parent, and only the first "
-     "title and summary band."},
-    {"band-taller-than-page", "A band taller than the space between the page's margins is cut off by the page."},
-    {"no-room", "Margins that leave no room on the paper stop every output."},
+     "title and summary band.", true},
+    {"band-taller-than-page", "A band taller than the space between the page's margins is cut off by the page.", true},
+    {"no-room", "Margins that leave no room on the paper stop every output.", true},
     {"field-outside-band", "What reaches below or beyond its band is cut off at the band's edge."},
     {"field-outside-page",
      "What reaches beyond the printable width (a column's width, for bands that flow) is cut off."},
@@ -58,7 +58,7 @@ constexpr Code kCodes[] = {
     {"format-fixed",
      "FORMATO is handed to the host, which formats what it stores; on system data and constants nothing applies it."},
     {"format-repeated", "Only a field's first FORMATO reaches the host."},
-    {"unreadable", "The definition file could not be opened."},
+    {"unreadable", "The definition file could not be opened.", true},
     {"message", "The reader showed a message while reading."},
 };
 
@@ -93,13 +93,10 @@ namespace check {
 using namespace virelo::engine;
 
 bool IsError(std::string_view code) {
-  static const std::set<std::string_view> errors = {
-      "misspelt-section", "unknown-band-type", "unknown-field-kind", "bad-number",
-      "unclosed-quote",   "unclosed-comment",  "comment-as-value",   "band-link-unknown",
-      "name-in-use",      "read-error",        "band-never-prints",  "band-taller-than-page",
-      "no-room",          "unreadable",
-  };
-  return errors.count(code) > 0;
+  for (const Code& c : kCodes) {
+    if (c.code == code) return c.error;
+  }
+  return false;
 }
 
 Suggestion Nearest(std::string_view word, const std::vector<std::string_view>& candidates) {
