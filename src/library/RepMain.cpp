@@ -271,7 +271,11 @@ VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char* pathPattern, int32_t 
 VIRELO_API int32_t VIRELO_CALL VireloDescribeReport(char* buffer, int32_t size) {
   return library::Export("VireloDescribeReport", -1, [&]() -> int32_t {
     if (!ReporteActivo) return -1;
-    return library::CopyOut(library::DescribeReport(*ReporteActivo), buffer, size);
+    // Written in place: a copy of a description of many fields would double its cost.
+    const std::size_t capacity = buffer && size > 0 ? static_cast<std::size_t>(size) - 1 : 0;
+    const std::size_t length = library::DescribeReport(*ReporteActivo, buffer, capacity);
+    if (buffer && size > 0) buffer[std::min(length, capacity)] = '\0';
+    return static_cast<int32_t>(length);
   });
 }
 
