@@ -98,11 +98,23 @@ if [ "$rebuild" -eq 1 ] || [ ! -f "$base/.fresh-check-stamp" ]; then
   rm -rf --one-file-system "$base"
   mv "$base.new" "$base"
 fi
+# debootstrap writes no /etc/hosts, which an installed system has: without
+# it "localhost" does not resolve.
+if [ ! -f "$base/etc/hosts" ]; then
+  cat >"$base/etc/hosts" <<EOF
+127.0.0.1	localhost
+127.0.1.1	$(cat "$base/etc/hostname" 2>/dev/null || echo debian)
+::1	localhost ip6-localhost ip6-loopback
+ff02::1	ip6-allnodes
+ff02::2	ip6-allrouters
+EOF
+fi
 say "base system $base ($(cat "$base/.fresh-check-stamp"))"
 
 # --- one throwaway root per command ----------------------------------------
 mounted=()
 roots=()
+child=
 
 # Ends what a command left running inside ROOT (only processes whose root
 # is that folder, so nothing outside it).
@@ -135,6 +147,7 @@ unmount_all() {
 cleanup() {
   local status=$? root
   trap - EXIT INT TERM
+  [ -z "$child" ] || kill -TERM "$child" 2>/dev/null || true
   for root in "${roots[@]}"; do stop_inside "$root"; done
   unmount_all
   for root in "${roots[@]}"; do
@@ -193,9 +206,14 @@ run_one() { # run_one NAME COMMAND
   [ -n "$cpus" ] && runner=(taskset -c "$cpus" "${runner[@]}")
   [ "$limit" != 0 ] && runner=(timeout --kill-after=60 "$limit" "${runner[@]}")
   start=$(date +%s)
+  # In the background, so that a signal is acted on at once, not when the
+  # command ends.
   set +e
-  "${runner[@]}" </dev/null >"$log" 2>&1
+  "${runner[@]}" </dev/null >"$log" 2>&1 &
+  child=$!
+  wait "$child"
   status=$?
+  child=
   set -e
   end=$(date +%s)
   names+=("$name")
