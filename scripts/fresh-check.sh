@@ -66,6 +66,7 @@ mkdir -p "$logs"
 logs=$(cd "$logs" && pwd)
 
 # The machine's own Debian archive for bookworm, as its apt sources name it.
+# shellcheck disable=SC2016 # $(...) are apt's placeholders, not the shell's
 mirror=$(apt-get indextargets --format '$(TARGET_OF) $(RELEASE) $(REPO_URI)' 2>/dev/null |
   awk '$1 == "deb" && $2 == "bookworm" {print $3; exit}')
 [ -n "$mirror" ] || die "the apt sources name no archive for bookworm"
@@ -89,6 +90,7 @@ if [ "$rebuild" -eq 1 ] || [ ! -f "$base/.fresh-check-stamp" ]; then
   # The same apt sources and archive settings as this machine's (binary
   # entries only: a new machine has no deb-src lines), so the commands reach
   # the same archive as they would on the machine itself.
+  # shellcheck disable=SC2016
   apt-get indextargets --format '$(TARGET_OF) $(REPO_URI) $(RELEASE) $(COMPONENT)' |
     awk '$1 == "deb" {print "deb", $2, $3, $4}' | sort -u >"$base.new/etc/apt/sources.list"
   apt-config dump Acquire::Check-Valid-Until Acquire::Check-Date Acquire::http::Proxy Acquire::https::Proxy \
@@ -119,14 +121,14 @@ child=
 # Ends what a command left running inside ROOT (only processes whose root
 # is that folder, so nothing outside it).
 stop_inside() {
-  local root=$1 pid pids=() tries
+  local root=$1 pid pids=() _
   for pid in /proc/[0-9]*; do
     [ "$(readlink "$pid/root" 2>/dev/null)" = "$root" ] && pids+=("${pid#/proc/}")
   done
   [ ${#pids[@]} -eq 0 ] && return 0
   say "stopping ${#pids[@]} processes left in $root: ${pids[*]}"
   kill -TERM "${pids[@]}" 2>/dev/null || true
-  for tries in 1 2 3 4 5 6 7 8 9 10; do
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
     kill -0 "${pids[@]}" 2>/dev/null || return 0
     sleep 0.5
   done
