@@ -2,6 +2,8 @@
 // the stored records.
 //
 //   build/bench/virelo_store_bench --benchmark_repetitions=5
+//   build/bench/virelo_store_bench --benchmark_filter=AgainstAppend
+//       --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 //
 // Every heap allocation of the process is counted (malloc and friends are
 // wrapped below; operator new goes through malloc). The store grows only by
@@ -9,7 +11,9 @@
 // of which there must be none per value or per record.
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -126,6 +130,77 @@ void BM_AgrItem(benchmark::State& state) {
   InitReport(nullptr, nullptr);
 }
 BENCHMARK(BM_AgrItem)->Unit(benchmark::kMillisecond);
+
+double Seconds(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The two loops of BM_AgrItemAgainstAppend, each in a function of its own
+// at a fixed alignment: left inline, where they land moved with the code
+// around them and the bare loop's speed, so the ratio, by up to a fifth.
+[[gnu::noinline, gnu::aligned(64)]] void StoreThroughExport(int32_t det, const std::vector<std::string>& values) {
+  for (int i = 0; i < kValues; ++i) {
+    AgrItem(det, i % kPerRecord, values[i & 63].c_str());
+  }
+}
+
+[[gnu::noinline, gnu::aligned(64)]] void AppendBare(std::string& bytes, const std::vector<std::string>& values) {
+  for (int i = 0; i < kValues; ++i) {
+    const char* value = values[i & 63].c_str();
+    bytes.append(value, std::strlen(value));
+  }
+  benchmark::DoNotOptimize(bytes.data());
+  benchmark::ClobberMemory();
+}
+
+// The values of BM_AgrItem through the export, then the same bytes appended
+// to a std::string in a bare loop, timed in turn in every iteration, so the
+// ratio holds while the machine's speed drifts. The string keeps its
+// capacity from pass to pass, so the append is the copy alone, while the
+// store's figure takes in its growth from one step (NewRep gives the rest
+// back). The time reported is the export's; ratio_to_append is export over
+// append.
+void BM_AgrItemAgainstAppend(benchmark::State& state) {
+  const int32_t det = StartReport(state);
+  if (det < 0) return;
+  const auto& values = Values();
+
+  double exportSeconds = 0, appendSeconds = 0;
+  std::size_t appended = 0;
+  std::string bytes(std::size_t{16} * kValues, '\0');  // its pages touched before the first pass
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    StoreThroughExport(det, values);
+    const double byExport = Seconds(start);
+    NewRep();
+
+    bytes.clear();
+    start = std::chrono::steady_clock::now();
+    AppendBare(bytes, values);
+    const double byAppend = Seconds(start);
+    appended = bytes.size();
+
+    state.SetIterationTime(byExport);
+    exportSeconds += byExport;
+    appendSeconds += byAppend;
+  }
+  if (appended != std::size_t{16} * kValues) {
+    state.SkipWithError("the bare loop did not append every value");
+    return;
+  }
+  state.counters["values_per_s"] = static_cast<double>(state.iterations()) * kValues / exportSeconds;
+  state.counters["ratio_to_append"] = exportSeconds / appendSeconds;
+  InitReport(nullptr, nullptr);
+}
+
+double Smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double Largest(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_AgrItemAgainstAppend)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->ComputeStatistics("min", Smallest)
+    ->ComputeStatistics("max", Largest);
 
 // The same values as many small runs of 128 records (7,552 bytes each) with
 // NewRep between them, as a till prints receipts: the block never grows, so

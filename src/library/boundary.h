@@ -45,12 +45,16 @@ Result Guarded(Result onError, Body&& body) noexcept {
 // An export called while a message is shown runs inside the sink (or the
 // dialog's loop), in the middle of another export whose report may be
 // half-built or about to be freed: it does nothing and says so.
-inline bool Refused(const char* function) noexcept {
-  if (!platform::ShowingMessage()) return false;
+[[gnu::cold, gnu::noinline]] inline void SayRefused(const char* function) noexcept {
   try {
     platform::ShowMessage(texts::CalledWhileShowingMessage(function));
   } catch (...) {
   }
+}
+
+inline bool Refused(const char* function) noexcept {
+  if (!platform::ShowingMessage()) [[likely]] return false;
+  SayRefused(function);
   return true;
 }
 

@@ -8,12 +8,17 @@
 #include "platform/gui.h"
 
 namespace virelo::platform {
+
+namespace detail {
+bool g_showingMessage = false;
+}
+using detail::g_showingMessage;
+
 namespace {
 
 MessageSink g_sink = nullptr;
 void* g_context = nullptr;
 
-bool g_showing = false;
 bool g_showingWaiting = false;
 std::deque<std::string> g_waiting;
 // Enough for every refusal a sink can cause in one call, without letting a
@@ -48,18 +53,16 @@ ScopedMessageSink::ScopedMessageSink(MessageSink sink, void* context)
 
 ScopedMessageSink::~ScopedMessageSink() { SetMessageSink(previous_, previousContext_); }
 
-bool ShowingMessage() noexcept { return g_showing; }
-
 void ShowMessage(std::string_view text) noexcept {
   try {
-    if (g_showing) {
+    if (g_showingMessage) {
       if (!g_showingWaiting && g_waiting.size() < kMaxWaiting) g_waiting.emplace_back(text);
       return;
     }
     struct Showing {
-      Showing() { g_showing = true; }
+      Showing() { g_showingMessage = true; }
       ~Showing() {
-        g_showing = g_showingWaiting = false;
+        g_showingMessage = g_showingWaiting = false;
         g_waiting.clear();
       }
     } showing;

@@ -32,8 +32,13 @@ class ScopedMessageSink {
   void* previousContext_;
 };
 
+namespace detail {
+extern bool g_showingMessage;  // kept by ShowMessage
+}
+
 // Whether a message is being shown: the library is inside the sink or the
-// dialog, in the middle of whatever raised the message.
-bool ShowingMessage() noexcept;
+// dialog, in the middle of whatever raised the message. Every export asks,
+// AgrItem once per value, so it is a plain read.
+inline bool ShowingMessage() noexcept { return detail::g_showingMessage; }
 
 }  // namespace virelo::platform

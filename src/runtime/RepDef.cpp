@@ -36,10 +36,6 @@ TBarType SymbologyFor(TBarType type, std::uint32_t length) {
 
 }  // namespace
 
-std::uint32_t LongitudTexto(const char* text) {
-  return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
-}
-
 TQRep::TQRep() = default;
 TQRep::~TQRep() = default;
 

@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -39,7 +40,9 @@
 namespace virelo::runtime {
 
 // Length of a null-terminated text; 0 for a null pointer.
-std::uint32_t LongitudTexto(const char* text);
+inline std::uint32_t LongitudTexto(const char* text) {
+  return text ? static_cast<std::uint32_t>(std::strlen(text)) : 0;
+}
 
 class TQRep : public engine::TQuickRep {
  public:
@@ -105,6 +108,9 @@ class TQRep : public engine::TQuickRep {
   const unsigned char* Block() const { return block_; }
 
  private:
+  // Whole steps until the block holds the given length; out of AlmaceneItem's way.
+  void ExpandaHasta(std::int64_t needed);
+
   // Fields in the order of the record format's needs; all zero in a new report.
   std::int32_t capacity_ = 0;
   std::int32_t used_ = 0;

@@ -33,13 +33,17 @@ void TQRep::LibereDatos() {
 }
 
 void TQRep::NuevoRegistro() {
+  const std::uint8_t count = itemCount_;
+  itemCount_ = 0;
   if (pending_ > 0) {
-    block_[used_] = recordBand_;
-    block_[used_ + 1] = itemCount_;
+    unsigned char* header = block_ + used_;
+    const std::uint8_t band = recordBand_;
     used_ += pending_ + 2;
     pending_ = 0;
+    // The header's bytes after the fields, as in AlmaceneItem.
+    header[0] = band;
+    header[1] = count;
   }
-  itemCount_ = 0;
 }
 
 void TQRep::ExpandaDatos(std::int32_t bytes) {
@@ -59,51 +63,75 @@ void TQRep::VacieDatos() {
   used_ = 0;
 }
 
+void TQRep::ExpandaHasta(std::int64_t needed) {
+  const std::int64_t grow = (needed - capacity_ + kStep - 1) / kStep * kStep;
+  if (capacity_ + grow > INT32_MAX) throw std::bad_alloc();
+  ExpandaDatos(static_cast<std::int32_t>(grow));
+}
+
+namespace {
+
+// The refusals are kept out of AlmaceneItem, which runs once per value: their
+// texts would give it a large frame and spills on every call.
+[[gnu::cold, gnu::noinline]] void SayNoSuchItem(std::int32_t band, std::int32_t item) {
+  platform::ShowMessage(texts::NoSuchItem(band, item));
+}
+[[gnu::cold, gnu::noinline]] void SayDetailNumberTooLarge(std::int32_t band, std::int32_t item) {
+  platform::ShowMessage(texts::DetailNumberTooLarge(band, item));
+}
+[[gnu::cold, gnu::noinline]] void SayValueTooLong(std::uint32_t length, std::int32_t band, std::int32_t item) {
+  platform::ShowMessage(texts::ValueTooLong(length, TQRep::kMaxValue, band, item));
+}
+[[gnu::cold, gnu::noinline]] void SayRecordTooLong(std::int32_t band, std::int32_t item) {
+  platform::ShowMessage(texts::RecordTooLong(band, item));
+}
+
+}  // namespace
+
 void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value) {
-  if (!ItemExiste(band, item)) {
-    platform::ShowMessage(texts::NoSuchItem(band, item));
+  if (!ItemExiste(band, item)) [[unlikely]] {
+    SayNoSuchItem(band, item);
     return;
   }
   if (!EsDetalle(band, item, value)) return;
 
-  const std::uint32_t length = LongitudTexto(value);
   // The record format has one byte for band and item numbers and for the
   // entry count, and two for a length: what they cannot carry is refused
-  // rather than stored where it would print in the wrong place.
-  if (band > 255 || item > 255) {
-    platform::ShowMessage(texts::DetailNumberTooLarge(band, item));
+  // rather than stored where it would print in the wrong place. Neither
+  // number is negative here, so one test takes both.
+  if ((static_cast<std::uint32_t>(band) | static_cast<std::uint32_t>(item)) > 255) [[unlikely]] {
+    SayDetailNumberTooLarge(band, item);
     return;
   }
-  if (length > static_cast<std::uint32_t>(kMaxValue)) {
-    platform::ShowMessage(texts::ValueTooLong(length, kMaxValue, band, item));
+  const std::uint32_t length = LongitudTexto(value);
+  if (length > static_cast<std::uint32_t>(kMaxValue)) [[unlikely]] {
+    SayValueTooLong(length, band, item);
     return;
   }
 
   if (pending_ > 0 && (recordBand_ != band || item <= lastItem_)) NuevoRegistro();
-  if (pending_ > 0 && itemCount_ == 255) {
-    platform::ShowMessage(texts::RecordTooLong(band, item));
+  if (pending_ > 0 && itemCount_ == 255) [[unlikely]] {
+    SayRecordTooLong(band, item);
     return;
   }
   if (pending_ == 0) itemCount_ = 0;
 
   const std::int64_t needed = std::int64_t{used_} + pending_ + length + 6;
-  if (needed > capacity_) {
-    const std::int64_t grow = (needed - capacity_ + kStep - 1) / kStep * kStep;
-    if (capacity_ + grow > INT32_MAX) throw std::bad_alloc();
-    ExpandaDatos(static_cast<std::int32_t>(grow));
-  }
+  if (needed > capacity_) [[unlikely]] ExpandaHasta(needed);
 
   unsigned char* entry = block_ + used_ + pending_ + 2;
-  entry[0] = static_cast<unsigned char>(item);
-  entry[1] = static_cast<unsigned char>(length >> 8);
-  entry[2] = static_cast<unsigned char>(length & 0xFF);
-  if (length > 0) std::memcpy(entry + 3, value, length);
-  entry[3 + length] = 0;  // behind the entry; the next entry or header overwrites it
-
   pending_ += static_cast<std::int32_t>(length) + 3;
   ++itemCount_;
   recordBand_ = static_cast<std::uint8_t>(band);
   lastItem_ = static_cast<std::uint8_t>(item);
+
+  // Fields first: a byte store may alias them and would have them read
+  // again. The copy last, so nothing has to be kept across it.
+  entry[0] = static_cast<unsigned char>(item);
+  entry[1] = static_cast<unsigned char>(length >> 8);
+  entry[2] = static_cast<unsigned char>(length & 0xFF);
+  entry[3 + length] = 0;  // behind the entry; the next entry or header overwrites it
+  if (length > 0) std::memcpy(entry + 3, value, length);
 }
 
 void TQRep::ExtraeRegistro(engine::TQRCustomBand& band, std::int32_t bandNumber) {
