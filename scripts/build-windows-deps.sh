@@ -18,30 +18,41 @@ toolchain=$root/cmake/toolchain-i686-w64-mingw32.cmake
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 
-# apt-get source needs a deb-src entry; a machine set up without one gets it.
+# apt-get source needs deb-src entries; a machine set up without them gets
+# the ones that match its own entries for Debian's archive, in a file of ours.
 ensure_sources() {
   if apt-get source --download-only -qq --print-uris zint >/dev/null 2>&1; then return; fi
-  echo "build-windows-deps: adding Debian source entries"
-  local list=/etc/apt/sources.list.d/virelo-src.sources
-  $SUDO tee "$list" >/dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
+  local list=/etc/apt/sources.list.d/virelo-src.sources entries
+  echo "build-windows-deps: adding source entries beside apt's Debian entries"
+  # Made afresh from apt's Release files, which say which entries are Debian's.
+  $SUDO rm -f "$list"
   $SUDO apt-get update -qq
+  entries=$(bash "$root/scripts/deb-src-entries.sh")
+  if [ -z "$entries" ]; then
+    echo "build-windows-deps: apt has no entry for Debian's archive to take the sources from" >&2
+    exit 1
+  fi
+  printf '%s\n' "$entries" | $SUDO tee "$list" >/dev/null
+  if ! $SUDO apt-get update -qq; then
+    $SUDO rm -f "$list"
+    echo "build-windows-deps: apt could not read the source entries; $list removed" >&2
+    exit 1
+  fi
 }
 
 # Unpacks the named source package's upstream tarball; prints its folder.
+# The version is the one apt-get source takes (the newest of every suite),
+# read from the names of the files it fetches.
 fetch() {
-  local package=$1 version dir
-  version=$(apt-cache showsrc "$package" | awk '/^Version:/ {print $2; exit}')
+  local package=$1 files version orig dir
+  files=$(apt-get source --print-uris -qq "$package" | awk '{print $2}')
+  version=$(sed -n "s/^${package}_\(.*\)\.dsc\$/\1/p" <<<"$files")
+  orig=$(grep -m 1 '\.orig\.tar\.' <<<"$files")
   dir=$src/$package-$version
   if [ ! -d "$dir" ]; then
     (cd "$src" && apt-get source --download-only -qq "$package" >/dev/null 2>&1)
     mkdir -p "$dir"
-    tar -xf "$src"/"${package}"_*.orig.tar.* -C "$dir" --strip-components=1
+    tar -xf "$src/$orig" -C "$dir" --strip-components=1
   fi
   echo "$dir"
 }

@@ -8,7 +8,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd
   libgtk-3-dev libcairo2-dev libharfbuzz-dev libfontconfig-dev
-  fonts-liberation2 fonts-dejavu-core adwaita-icon-theme
+  # Fonts the tests name: the metric twins of the Windows core fonts, faces
+  # with one style only (DejaVu Math TeX Gyre, DejaVu Sans ExtraLight), a CJK fallback.
+  fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback adwaita-icon-theme
   libcli11-dev nlohmann-json3-dev
   xvfb xauth x11-utils openbox xdotool
   libpoppler-cpp-dev poppler-utils qpdf ghostscript

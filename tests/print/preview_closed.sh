@@ -3,12 +3,12 @@
 # outside the process: a window manager on the test's X server, real key
 # presses, and xwininfo asked right after the host says PreviewRep returned
 # (the host then waits without running the toolkit's loop).
-# Run under with_servers.sh --x11.
+# Run under with_servers.sh --x11 --wm.
 # usage: preview_closed.sh PREVIEW_HOST LISTADO.rep
 set -u
 host=$1
 listado=$2
-for tool in openbox xdotool xprop xwininfo; do
+for tool in xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 source "$(dirname "$0")/../support/processes.sh"
@@ -21,19 +21,10 @@ fail() {
 }
 cleanup() {
   [ -n "${host_pid:-}" ] && stop_pid "$host_pid"
-  [ -n "${wm_pid:-}" ] && stop_pid "$wm_pid"
   exec 7>&- 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-openbox --sm-disable >"$work/wm.log" 2>&1 </dev/null &
-wm_pid=$!
-for _ in $(seq 400); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "FAIL the window manager did not start"; exit 1; }
 
 # The host reads a line to go on; the pipe is held open here.
 mkfifo "$work/in"

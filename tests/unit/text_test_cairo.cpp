@@ -91,8 +91,12 @@ TEST(TextEngine, RunsAreKernedAndSpansCoverEveryGlyph) {
 // marked for emboldening, and the regular one stays plain.
 TEST(TextEngine, SyntheticStylesDoNotReachThePlainFace) {
   TextEngine text;
+  // One regular face and nothing else (fonts-dejavu-extra); a stand-in
+  // family would have its own bold and prove nothing.
+  const render::FontId regular = text.Font({"DejaVu Math TeX Gyre", 10, false, false});
+  ASSERT_EQ(text.FaceName(regular), "DejaVu Math TeX Gyre") << "scripts/install-deps.sh installs it";
   const TextRun bold = text.ShapeLine(text.Font({"DejaVu Math TeX Gyre", 10, true, false}), "x");
-  const TextRun plain = text.ShapeLine(text.Font({"DejaVu Math TeX Gyre", 10, false, false}), "x");
+  const TextRun plain = text.ShapeLine(regular, "x");
   ASSERT_EQ(bold.spans.size(), 1u);
   ASSERT_EQ(plain.spans.size(), 1u);
   const render::FaceInfo &b = text.Face(bold.spans[0].face), &p = text.Face(plain.spans[0].face);

@@ -3,16 +3,14 @@
 # driven as a user would: real key presses and clicks (xdotool) on a throwaway
 # X server with a window manager, the screen read back (import) to see the
 # page change. preview_host.exe checks from inside and says what it saw.
-# Runs under tests/print/with_servers.sh, which starts cupsd (and Xvfb with
-# --x11): the preview needs a printer.
+# Runs under tests/print/with_servers.sh, which starts cupsd (and with
+# --x11 --wm Xvfb and a window manager): the preview needs a printer.
 # usage: preview.sh window|nodisplay WINE_RUN PREFIX PREVIEW_HOST.exe LISTADO.rep
 set -u
 mode=$1 wine_run=$2 prefix=$3 host=$4 listado=$5
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/processes.sh"
 
 tools=(pdftotext)
-[ "$mode" = window ] && tools+=(openbox xdotool xprop import compare convert)
+[ "$mode" = window ] && tools+=(xdotool xprop import compare convert)
 for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/install-deps.sh)"; exit 77; }
 done
@@ -20,7 +18,6 @@ done
 work=$(mktemp -d /tmp/virelo-preview-win.XXXXXX) || exit 1  # kept with VIRELO_KEEP_OUTPUT=1
 cleanup() {
   "$wine_run" --prefix "$prefix" --stop
-  [ -n "${wm_pid:-}" ] && stop_pid "$wm_pid"
   [ -n "${VIRELO_KEEP_OUTPUT:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
@@ -62,14 +59,6 @@ fi
 # A prefix made for this run: after one save the file dialog of a kept
 # prefix no longer took the Save click here.
 prefix="$work/wine"
-
-openbox --sm-disable >"$work/wm.log" 2>&1 </dev/null &
-wm_pid=$!
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
-xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { fail "the window manager did not start"; finish; }
 
 # The host saves into a folder whose name the ANSI code page spells.
 folder="$work/carpeta ñ"
