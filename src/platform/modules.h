@@ -4,7 +4,7 @@
 // display" or "no printers".
 #pragma once
 
-#include "platform/module_abi.h"
+#include "modules/module_abi.h"
 
 namespace virelo::platform {
 

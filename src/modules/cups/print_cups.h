@@ -3,7 +3,7 @@
 
 #include <cups/cups.h>
 
-#include "platform/module_abi.h"
+#include "modules/module_abi.h"
 
 namespace virelo::modules::cups {
 

@@ -1,7 +1,7 @@
 // Inside the windowing module on GTK 3.
 #pragma once
 
-#include "platform/module_abi.h"
+#include "modules/module_abi.h"
 
 namespace virelo::modules::gtk {
 

@@ -5,8 +5,8 @@
  * side's C++ runtime crosses. No function of either side lets an exception
  * out. Texts are UTF-8 unless said otherwise.
  */
-#ifndef VIRELO_PLATFORM_MODULE_ABI_H
-#define VIRELO_PLATFORM_MODULE_ABI_H
+#ifndef VIRELO_MODULES_MODULE_ABI_H
+#define VIRELO_MODULES_MODULE_ABI_H
 
 #include <stddef.h>
 
