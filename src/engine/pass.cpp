@@ -134,6 +134,7 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, Ba
     }
   }
   Pass(report, &sink, context).Run();
+  if (report.AfterPrint) report.AfterPrint(report);
   return true;
 }
 

@@ -10,6 +10,7 @@
 //   3. A sub-detail loop: its OnNeedData (preset true); when true, its header
 //      band, then repeatedly the band, the loops of the sub-details attached
 //      to it and a new OnNeedData (preset false); then its footer band.
+//   4. AfterPrint, at the end of the pass that goes to the output.
 // Every band brings its chain of child bands right behind it. Page headers
 // and footers are the layout's to place on every page.
 #pragma once

@@ -78,6 +78,7 @@ class TQuickRep : public TControl {
   // var PrintReport / var MoreData, as the pass presets them.
   using BeforePrintEvent = std::function<void(TQuickRep& sender, bool& printReport)>;
   using NeedDataEvent = std::function<void(TComponent& sender, bool& moreData)>;
+  using AfterPrintEvent = std::function<void(TQuickRep& sender)>;
 
   TQuickRep();
   ~TQuickRep() override;
@@ -98,6 +99,9 @@ class TQuickRep : public TControl {
 
   BeforePrintEvent BeforePrint;
   NeedDataEvent OnNeedData;
+  // Once the pass that makes the output has laid out its last band; the
+  // passes that only count details or pages do not raise it.
+  AfterPrintEvent AfterPrint;
 
   // The band list, in layout order; a band number is a position in it.
   std::size_t BandCount() const { Refresh(); return bands_.size(); }

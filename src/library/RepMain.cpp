@@ -144,6 +144,7 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
     if (title && *title) report.SetReportTitle(title);
     report.BeforePrint = [&report](engine::TQuickRep& sender, bool& print) { report.RepAntImp(sender, print); };
     report.OnNeedData = [&report](engine::TComponent& sender, bool& more) { report.RepNecDatos(sender, more); };
+    report.AfterPrint = [&report](engine::TQuickRep& sender) { report.RepDespImp(sender); };
   });
 }
 

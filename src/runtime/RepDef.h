@@ -81,6 +81,17 @@ class TQRep : public engine::TQuickRep {
   void SubDetNecDatos(engine::TComponent& sender, bool& moreData);
   // SubDetNecDatos bound to this report, for the sub-detail bands it creates.
   engine::TQRSubDetail::NeedDataEvent SubDetailNeedDataHandler();
+  // After the pass: records it did not reach are named in one message.
+  void RepDespImp(engine::TQuickRep& sender);
+
+  // The closed records a pass left unread: how many, and the band and number
+  // (from 1, in the order stored) of the first.
+  struct SinLeer {
+    std::int32_t count = 0;
+    std::int32_t band = -1;
+    std::int32_t record = 0;
+  };
+  SinLeer RegistrosSinLeer() const;
 
   // ---- item data store
   static constexpr std::int32_t kStep = 8192;

@@ -1,5 +1,7 @@
 // Answers to the engine's requests for data during a generation pass.
+#include "platform/messages.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::runtime {
 
@@ -44,6 +46,32 @@ void TQRep::SubDetNecDatos(TComponent& sender, bool& moreData) {
   }
   ExtraeRegistro(*band, n);
   moreData = recordBand_ == n && reading_ <= used_;
+}
+
+TQRep::SinLeer TQRep::RegistrosSinLeer() const {
+  SinLeer unread;
+  if (reading_ >= used_) return unread;
+  // Reading stops only at a record's start, so walking the records finds it.
+  std::int32_t number = 0;
+  for (std::int32_t at = 0; at < used_;) {
+    ++number;
+    if (at == reading_) {
+      unread.band = block_[at];
+      unread.record = number;
+    }
+    if (at >= reading_) ++unread.count;
+    std::int32_t next = at + 2;
+    for (std::uint8_t n = block_[at + 1]; n > 0; --n) next += 3 + ((block_[next + 1] << 8) | block_[next + 2]);
+    at = next;
+  }
+  return unread;
+}
+
+void TQRep::RepDespImp(TQuickRep&) {
+  // The order rules stay as they are; what they leave out is never lost in silence.
+  if (const SinLeer unread = RegistrosSinLeer(); unread.count > 0) {
+    platform::ShowMessage(texts::UnprintedRecords(unread.count, unread.band, unread.record));
+  }
 }
 
 TQRSubDetail::NeedDataEvent TQRep::SubDetailNeedDataHandler() {

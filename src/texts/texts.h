@@ -75,6 +75,12 @@ inline std::string ValueTooLong(std::uint32_t length, std::int32_t limit, std::i
 inline std::string RecordTooLong(std::int32_t band, std::int32_t item) {
   return "ERROR: Registro con mas de 255 valores " + detail::Position(band, item);
 }
+// Records the report left unread because they came where their band cannot print.
+inline std::string UnprintedRecords(std::int32_t count, std::int32_t band, std::int32_t record) {
+  return "ERROR: " + std::to_string(count) + (count == 1 ? " registro no se imprimio" : " registros no se imprimieron") +
+         ": el primero es el registro " + std::to_string(record) + " de la banda " + std::to_string(band) +
+         ", que no puede imprimirse donde esta";
+}
 
 //----- errors at the boundary
 // As reasons inside other texts, and as messages of their own.

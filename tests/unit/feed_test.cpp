@@ -197,6 +197,66 @@ BANDA DET2 DETALLE CAMPO E0
   EXPECT_EQ(PassAgain(*report), expected) << "and the next pass starts from the report's detail band";
 }
 
+// Band numbers: DET 0, SDA 1, SDB 2, RES 3.
+constexpr const char* kTwoSubDetails = R"(
+BANDA DET DETALLE CAMPO D0
+BANDA SDA SUBDETALLE CAMPO A0
+BANDA SDB SUBDETALLE CAMPO B0
+BANDA RES RESUMEN CAMPO R0
+)";
+
+TEST(FeedTest, RecordsAPassCannotReachAreCountedFromTheFirstOneLeft) {
+  struct Case {
+    const char* reason;
+    std::vector<std::pair<int, const char*>> records;
+    Log printed;
+    TQRep::SinLeer unread;  // count, band, record number
+    const char* message;    // empty: none
+  };
+  const std::vector<Case> cases = {
+      {"records in the order of the bands",
+       {{0, "1"}, {1, "a"}, {2, "b"}, {0, "2"}, {2, "c"}},
+       {"DET:1", "SDA:a", "SDB:b", "DET:2", "SDB:c", "RES:R0"},
+       {0, -1, 0},
+       ""},
+      {"sub-detail bands given in the other order: the report ends after the first group",
+       {{0, "1"}, {2, "b"}, {1, "a"}, {0, "2"}, {2, "c"}, {1, "d"}},
+       {"DET:1", "SDB:b", "RES:R0"},
+       {4, 1, 3},
+       "ERROR: 4 registros no se imprimieron: el primero es el registro 3 de la banda 1, que no puede "
+       "imprimirse donde esta"},
+      {"a sub-detail record before the first detail record",
+       {{1, "a"}, {0, "1"}},
+       {},
+       {2, 1, 1},
+       "ERROR: 2 registros no se imprimieron: el primero es el registro 1 de la banda 1, que no puede "
+       "imprimirse donde esta"},
+      {"one record left at the end",
+       {{0, "1"}, {1, "a"}, {2, "b"}, {1, "late"}},
+       {"DET:1", "SDA:a", "SDB:b", "RES:R0"},
+       {1, 1, 4},
+       "ERROR: 1 registro no se imprimio: el primero es el registro 4 de la banda 1, que no puede "
+       "imprimirse donde esta"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto report = Bound(kTwoSubDetails);
+    report->AfterPrint = [&report](engine::TQuickRep& s) { report->RepDespImp(s); };
+    for (auto [band, value] : c.records) report->AlmaceneItem(band, 0, value);
+
+    test::MessageCapture messages;
+    EXPECT_EQ(Print(*report), c.printed);
+    const TQRep::SinLeer unread = report->RegistrosSinLeer();
+    EXPECT_EQ(unread.count, c.unread.count);
+    EXPECT_EQ(unread.band, c.unread.band);
+    EXPECT_EQ(unread.record, c.unread.record);
+    const std::vector<std::string> expected =
+        *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{};
+    EXPECT_EQ(messages.Messages(), expected) << "one message per pass, none when every record printed";
+    report->LibereDatos();
+  }
+}
+
 // A 1x1 24-bit Windows bitmap.
 std::string OnePixelBitmap() {
   const unsigned char bytes[58] = {
