@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/graphic_fields.h"
 #include "platform/encoding.h"
@@ -60,6 +61,55 @@ void ForEachParagraph(std::string_view text, F&& each) {
     }
   }
   each(text.substr(start));
+}
+
+// Keeps the clusters of a run that reach into [left, right) of its own
+// coordinates; false when none does. A cluster goes whole, so a mark never
+// loses its base; the text keeps only the characters of what is kept.
+bool KeepGlyphsWithin(render::TextRun& run, double left, double right) {
+  std::vector<render::Glyph>& glyphs = run.glyphs;
+  std::vector<render::Glyph> kept;
+  std::vector<std::uint32_t> from;  // the old index of every kept glyph, for the spans
+  kept.reserve(glyphs.size());
+  std::uint32_t keptTop = 0;
+  bool anyKept = false;
+  for (std::size_t i = 0; i < glyphs.size();) {
+    std::size_t end = i;
+    double lo = glyphs[i].x, hi = glyphs[i].x + glyphs[i].advance;
+    while (end < glyphs.size() && glyphs[end].cluster == glyphs[i].cluster) {
+      lo = std::min(lo, glyphs[end].x);
+      hi = std::max(hi, glyphs[end].x + glyphs[end].advance);
+      ++end;
+    }
+    if (hi > left && lo < right) {
+      for (std::size_t j = i; j < end; ++j) {
+        kept.push_back(glyphs[j]);
+        from.push_back(static_cast<std::uint32_t>(j));
+      }
+      keptTop = anyKept ? std::max(keptTop, glyphs[i].cluster) : glyphs[i].cluster;
+      anyKept = true;
+    }
+    i = end;
+  }
+  if (!anyKept) return false;
+  if (kept.size() == glyphs.size()) return true;
+  // The text ends where the first cluster beyond the kept ones began, so the
+  // last kept glyph stands for its own characters only.
+  std::size_t textEnd = run.utf8.size();
+  for (const render::Glyph& g : glyphs) {
+    if (g.cluster > keptTop && g.cluster < textEnd) textEnd = g.cluster;
+  }
+  run.utf8.resize(textEnd);
+  render::GlyphSpans spans;
+  std::size_t k = 0;
+  for (const render::GlyphSpan& span : run.spans) {
+    const std::size_t begin = k;
+    while (k < from.size() && from[k] < span.end) ++k;
+    if (k > begin) spans.push_back({span.face, static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(k)});
+  }
+  run.spans = std::move(spans);
+  glyphs = std::move(kept);
+  return true;
 }
 
 }  // namespace
@@ -249,6 +299,23 @@ void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& co
       image.overflows = true;
     }
   }
+  if (image.overflows && !heightsOnly_) DropClippedText(image, width);
+}
+
+// Clipped text would still be in a PDF's text layer, found by search and
+// copy: a line wholly above or below the band goes, and of a line cut at a
+// side only the glyphs that show stay. Done here so every output agrees.
+void PageLayout::DropClippedText(BandImage& image, double width) {
+  const double height = image.height;
+  const auto hidden = [&](Op& op) {
+    auto* run = std::get_if<render::TextRun>(&op);
+    if (!run) return false;
+    const render::FontMetrics& m = text_.Metrics(run->font);
+    if (run->baseline - m.ascent >= height || run->baseline + m.descent <= 0) return true;
+    if (run->x >= 0 && run->x + run->width <= width) return false;
+    return !KeepGlyphsWithin(*run, -run->x, width - run->x);
+  };
+  image.ops.erase(std::remove_if(image.ops.begin(), image.ops.end(), hidden), image.ops.end());
 }
 
 // The image's ops move into the page: an image is placed once, then rebuilt.

@@ -82,6 +82,8 @@ class PageLayout : public BandSink {
   void BuildLabel(Field& field, PrintContext& context, double bandWidth, BandImage& image);
   void BuildShape(const TQRShape& shape, BandImage& image);
   void Place(BandImage& image, double x, double y, double width);
+  // Takes out of a clipped image the text that lies wholly outside the band.
+  void DropClippedText(BandImage& image, double width);
 
   void StartPage(PrintContext& context);
   void FinishPage(PrintContext& context);
