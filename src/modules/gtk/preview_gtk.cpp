@@ -214,7 +214,7 @@ class PreviewWindow {
     gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
     g_object_unref(settings);
     std::string chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    if (RunDialog(dialog) == GTK_RESPONSE_OK) {
       if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog))) {
         chosen = gtk_printer_get_name(printer);
       }
@@ -232,7 +232,7 @@ class PreviewWindow {
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
     const std::string name = title_.empty() ? std::string(texts::kDefaultFileName) : title_;
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), (name + ".pdf").c_str());
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (RunDialog(dialog) == GTK_RESPONSE_ACCEPT) {
       if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
         const std::string path = file;
         g_free(file);
@@ -316,8 +316,9 @@ void RunPreview(const char* title, const VireloPreviewDocument& document) {
     window.Show(title ? title : "");
     // Dispatches the thread's events, the host's windows included, until the
     // preview is closed.
-    while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
+    while (!window.Closed() && !DisplayLost()) g_main_context_iteration(nullptr, TRUE);
   }
+  if (DisplayLost()) return;
   // The window's destruction waits in the connection's buffer until the
   // loop runs again, which may be never: the host may go on without one, and
   // the closed window would stay on its screen.
