@@ -1,15 +1,16 @@
 // The windowing module on GTK 3: the message dialog, the preview window
 // (preview_gtk.cpp) and the table the core finds them by.
 #include <gtk/gtk.h>
-#ifdef VIRELO_HAVE_X_IO_ERROR_EXIT
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
-#endif
 
 #include <cstdlib>
 
 #include "modules/gtk/gui_gtk.h"
 #include "texts/texts.h"
+
+#ifdef VIRELO_HAVE_X_IO_ERROR_EXIT
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#endif
 
 namespace virelo::modules::gtk {
 namespace {
@@ -33,6 +34,9 @@ struct Inside {
 // emissions half done, and a child process would have to paint, print and
 // save through the core from another process; this keeps everything on its
 // own stack. Outside our calls the host keeps the toolkit's behaviour.
+// Not covered: a loss found while a window of ours is busy drawing (a file
+// chooser loading) can still fault inside Xlib, whose requests on the dead
+// connection then get no room in its buffer.
 XIOErrorHandler g_toolkitHandler = nullptr;
 
 int OnIOError(Display* display) {
@@ -82,7 +86,7 @@ int MessageDialog(const char* text) {
   gtk_window_set_title(GTK_WINDOW(dialog), texts::kDialogTitle);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   RunDialog(dialog);
-  gtk_widget_destroy(dialog);
+  Destroy(dialog);
   if (g_lost) return 0;  // the text may never have been seen: the core says it elsewhere
   while (gtk_events_pending()) gtk_main_iteration();
   return 1;
@@ -104,6 +108,10 @@ constexpr VireloGuiModule kModule = {VIRELO_MODULE_VERSION, Available, MessageDi
 }  // namespace
 
 bool DisplayLost() { return g_lost; }
+
+void Destroy(GtkWidget* widget) {
+  if (!g_lost) gtk_widget_destroy(widget);
+}
 
 int RunDialog(GtkWidget* dialog) {
   // gtk_dialog_run's loop waits for an answer only, which never comes once

@@ -15,6 +15,11 @@ void RunPreview(const char* title, const VireloPreviewDocument& document);
 // never used again in this process.
 bool DisplayLost();
 
+// Destroys the widget; once the display is lost it is left as it is
+// instead: taking a window down waits for the server's answers (the time of
+// a selection's release), for ever on a dead connection.
+void Destroy(GtkWidget* widget);
+
 // Shows the dialog modal and dispatches events until it answers, is
 // destroyed or the display is lost (GTK_RESPONSE_NONE).
 int RunDialog(GtkWidget* dialog);

@@ -23,7 +23,11 @@ class PreviewWindow {
  public:
   explicit PreviewWindow(const VireloPreviewDocument& document) : doc_(document) {}
   ~PreviewWindow() {
-    if (window_) gtk_widget_destroy(window_);
+    if (!window_) return;
+    // A window left behind on a lost display must not call back into this
+    // object should the host run the loop again.
+    if (DisplayLost()) Disconnect(window_, this);
+    Destroy(window_);
   }
 
   void Show(const char* title) {
@@ -44,6 +48,11 @@ class PreviewWindow {
     g_signal_connect(button, "clicked", handler, this);
     gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
     return button;
+  }
+
+  static void Disconnect(GtkWidget* widget, gpointer self) {
+    g_signal_handlers_disconnect_by_data(widget, self);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Disconnect, self);
   }
 
   static void Separator(GtkWidget* box) {
@@ -219,7 +228,7 @@ class PreviewWindow {
         chosen = gtk_printer_get_name(printer);
       }
     }
-    gtk_widget_destroy(dialog);
+    Destroy(dialog);
     if (chosen.empty()) return;
     const int job = doc_.print(doc_.self, chosen.c_str());
     if (job >= 0) gtk_label_set_text(GTK_LABEL(printed_), texts::JobHandedOver(job, chosen).c_str());
@@ -236,12 +245,12 @@ class PreviewWindow {
       if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
         const std::string path = file;
         g_free(file);
-        gtk_widget_destroy(dialog);
+        Destroy(dialog);
         doc_.save_as(doc_.self, path.c_str());
         return;
       }
     }
-    gtk_widget_destroy(dialog);
+    Destroy(dialog);
   }
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
