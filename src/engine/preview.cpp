@@ -122,11 +122,15 @@ void Preview(TQuickRep& report) {
     return;
   }
   if (pages < 0) return;
-  ++g_openPreviews;
-  struct Leave {
-    ~Leave() { --g_openPreviews; }
-  } leave;
-  platform::gui::ShowPreview(platform::ToUtf8(report.ReportTitle()), document);
+  platform::gui::PreviewEnd end;
+  {
+    ++g_openPreviews;
+    struct Leave {
+      ~Leave() { --g_openPreviews; }
+    } leave;
+    end = platform::gui::ShowPreview(platform::ToUtf8(report.ReportTitle()), document);
+  }
+  if (end == platform::gui::PreviewEnd::DisplayLost) platform::ShowMessage(texts::kDisplayLost);
 }
 
 }  // namespace virelo::engine

@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a struct below changes; a module of another version is not used. */
-#define VIRELO_MODULE_VERSION 2
+#define VIRELO_MODULE_VERSION 3
 
 /*----- the windowing side: message dialog and preview window */
 
@@ -38,10 +38,13 @@ typedef struct VireloGuiModule {
   int version;
   /* Brings the toolkit up on first call; 0 when no display can be opened. */
   int (*available)(void);
-  /* A modal message dialog; 0 (nothing shown) without a display. */
+  /* A modal message dialog; 0 (nothing shown) without a display, or when
+   * the display was lost before it was answered. */
   int (*message_dialog)(const char *text);
   /* A maximised window with the document until the user closes it, the
-   * thread's events dispatched meanwhile; 0 at once without a display. */
+   * thread's events dispatched meanwhile: 1 closed, 0 at once without a
+   * display, -1 when the display was lost meanwhile (the process goes on;
+   * available says 0 from then on). */
   int (*preview)(const char *title, const VireloPreviewDocument *document);
 } VireloGuiModule;
 

@@ -35,11 +35,13 @@ class PreviewDocument {
   virtual void SaveAs(const char* path) noexcept = 0;
 };
 
+enum class PreviewEnd { NoDisplay, Closed, DisplayLost };
+
 // Shows the document in a maximised window captioned with the title and
 // returns when the window is closed (on Windows also when the thread is
 // asked to quit: the request is passed on); the thread's events are
-// dispatched meanwhile.
-// False, at once, without a display.
-bool ShowPreview(const std::string& utf8Title, PreviewDocument& document);
+// dispatched meanwhile. NoDisplay, at once, without a display; DisplayLost
+// when the connection to the display broke while the window was open.
+PreviewEnd ShowPreview(const std::string& utf8Title, PreviewDocument& document);
 
 }  // namespace virelo::platform::gui

@@ -30,9 +30,9 @@ bool ShowMessageDialog(const std::string& utf8Text) {
   return module && module->message_dialog(utf8Text.c_str());
 }
 
-bool ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
+PreviewEnd ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
   const VireloGuiModule* module = Toolkit();
-  if (!module) return false;
+  if (!module) return PreviewEnd::NoDisplay;
   VireloPreviewDocument d{};
   d.self = &document;
   d.page_count = [](void* self) { return static_cast<PreviewDocument*>(self)->PageCount(); };
@@ -45,7 +45,8 @@ bool ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
   d.printer = [](void* self) { return static_cast<PreviewDocument*>(self)->PrinterName().c_str(); };
   d.print = [](void* self, const char* printer) { return static_cast<PreviewDocument*>(self)->PrintOn(printer); };
   d.save_as = [](void* self, const char* path) { static_cast<PreviewDocument*>(self)->SaveAs(path); };
-  return module->preview(utf8Title.c_str(), &d);
+  const int shown = module->preview(utf8Title.c_str(), &d);
+  return shown < 0 ? PreviewEnd::DisplayLost : shown ? PreviewEnd::Closed : PreviewEnd::NoDisplay;
 }
 
 }  // namespace virelo::platform::gui

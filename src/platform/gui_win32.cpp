@@ -30,10 +30,10 @@ bool ShowMessageDialog(const std::string& utf8Text) {
   return answer > 0;
 }
 
-bool ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
-  if (!Available()) return false;
+PreviewEnd ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
+  if (!Available()) return PreviewEnd::NoDisplay;
   win32::RunPreview(utf8Title, document);
-  return true;
+  return PreviewEnd::Closed;
 }
 
 }  // namespace virelo::platform::gui

@@ -29,6 +29,8 @@ inline constexpr std::string_view kPreviewOpen =
     "ERROR: No se puede iniciar otro informe mientras la vista previa esta abierta.";
 inline constexpr std::string_view kNoDisplay =
     "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
+inline constexpr std::string_view kDisplayLost =
+    "ERROR: Se perdio la conexion con la pantalla; la vista previa se cerro.";
 inline std::string CalledWhileShowingMessage(std::string_view function) {
   return detail::Cat({"ERROR: ", function, " no se puede llamar mientras se muestra un mensaje."});
 }

@@ -23,7 +23,11 @@ class PreviewWindow {
  public:
   explicit PreviewWindow(const VireloPreviewDocument& document) : doc_(document) {}
   ~PreviewWindow() {
-    if (window_) gtk_widget_destroy(window_);
+    if (!window_) return;
+    // A window left behind on a lost display must not call back into this
+    // object should the host run the loop again.
+    if (DisplayLost()) Disconnect(window_, this);
+    Destroy(window_);
   }
 
   void Show(const char* title) {
@@ -44,6 +48,11 @@ class PreviewWindow {
     g_signal_connect(button, "clicked", handler, this);
     gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
     return button;
+  }
+
+  static void Disconnect(GtkWidget* widget, gpointer self) {
+    g_signal_handlers_disconnect_by_data(widget, self);
+    if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), Disconnect, self);
   }
 
   static void Separator(GtkWidget* box) {
@@ -214,12 +223,12 @@ class PreviewWindow {
     gtk_print_unix_dialog_set_settings(GTK_PRINT_UNIX_DIALOG(dialog), settings);
     g_object_unref(settings);
     std::string chosen;
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_OK) {
+    if (RunDialog(dialog) == GTK_RESPONSE_OK) {
       if (GtkPrinter* printer = gtk_print_unix_dialog_get_selected_printer(GTK_PRINT_UNIX_DIALOG(dialog))) {
         chosen = gtk_printer_get_name(printer);
       }
     }
-    gtk_widget_destroy(dialog);
+    Destroy(dialog);
     if (chosen.empty()) return;
     const int job = doc_.print(doc_.self, chosen.c_str());
     if (job >= 0) gtk_label_set_text(GTK_LABEL(printed_), texts::JobHandedOver(job, chosen).c_str());
@@ -232,16 +241,16 @@ class PreviewWindow {
     gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
     const std::string name = title_.empty() ? std::string(texts::kDefaultFileName) : title_;
     gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), (name + ".pdf").c_str());
-    if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+    if (RunDialog(dialog) == GTK_RESPONSE_ACCEPT) {
       if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
         const std::string path = file;
         g_free(file);
-        gtk_widget_destroy(dialog);
+        Destroy(dialog);
         doc_.save_as(doc_.self, path.c_str());
         return;
       }
     }
-    gtk_widget_destroy(dialog);
+    Destroy(dialog);
   }
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
@@ -316,8 +325,9 @@ void RunPreview(const char* title, const VireloPreviewDocument& document) {
     window.Show(title ? title : "");
     // Dispatches the thread's events, the host's windows included, until the
     // preview is closed.
-    while (!window.Closed()) g_main_context_iteration(nullptr, TRUE);
+    while (!window.Closed() && !DisplayLost()) g_main_context_iteration(nullptr, TRUE);
   }
+  if (DisplayLost()) return;
   // The window's destruction waits in the connection's buffer until the
   // loop runs again, which may be never: the host may go on without one, and
   // the closed window would stay on its screen.
