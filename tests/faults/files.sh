@@ -6,6 +6,7 @@ case_=$1 host=$2 rep=$3 work=$4
 rm -rf "$work" && mkdir -p "$work" || exit 1
 cd "$work" || exit 1
 failures=0
+export SOURCE_DATE_EPOCH=1700000000  # exports to compare byte for byte
 fail() { echo "FAIL [$case_] $*"; failures=$((failures + 1)); }
 
 # The host's report: "result: N", the messages, "survived" (stderr in $1).
@@ -129,7 +130,7 @@ case $case_ in
     ;;
 
   synced)
-    command -v strace >/dev/null || { echo "SKIP: no strace"; exit 77; }
+    strace -o /dev/null true 2>/dev/null || { echo "SKIP: no strace, or no tracing here"; exit 77; }
     mkdir out
     strace -f -e trace=fsync,fdatasync,rename,renameat,renameat2,linkat -o trace.txt \
       "$host" "$rep" 50 out/receipt.pdf 2>synced.err >/dev/null
