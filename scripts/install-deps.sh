@@ -16,6 +16,8 @@ packages=(
   libpoppler-cpp-dev poppler-utils qpdf ghostscript
   libdeflate-dev zlib1g-dev
   python3-reportlab time
+  # The fault suite sees an export's fsync and rename order through strace.
+  strace
   libzint-dev libgdk-pixbuf-2.0-dev libuemf-dev
   libemf-dev imagemagick zbar-tools
   g++-mingw-w64-i686 libz-mingw-w64-dev

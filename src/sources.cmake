@@ -81,6 +81,7 @@ set(VIRELO_SOURCES_POSIX
   platform/gui_module_posix.cpp
   platform/modules_posix.cpp
   platform/print_module_posix.cpp
+  platform/export_file_posix.cpp
   platform/system_posix.cpp
   pictures/pixbuf_loader_posix.cpp
   engine/print_pdf_stream_posix.cpp
@@ -100,6 +101,7 @@ set(VIRELO_SOURCES_WIN32
   platform/preview_win32.cpp
   platform/printer_dc_win32.cpp
   platform/printers_win32.cpp
+  platform/export_file_win32.cpp
   platform/system_win32.cpp
   pictures/pictures_bitmap_win32.cpp
 )

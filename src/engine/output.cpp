@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/export_file.h"
 #include "platform/system.h"
 #include "render/canvas_pdf.h"
 #include "render/canvas_png.h"
@@ -98,30 +99,27 @@ std::string HowToWrite(const std::string& target, Writing& how) {
   }
 }
 
-std::string PartialName(const std::string& target) { return target + ".part" + std::to_string(platform::ProcessId()); }
+// Opens what a name leads to for an export; empty, or the system's reason.
+std::string OpenTarget(const std::string& path, platform::ExportFile& file) {
+  // A descriptor of the process (/dev/stdout) is written where it stands:
+  // following its link would find a pipe's pseudo name, or a file the host
+  // keeps open and would go on writing after the document was moved over it.
+  if (const int descriptor = platform::ProcessDescriptor(path); descriptor >= 0) {
+    return file.OpenDescriptor(descriptor) ? std::string() : file.Error();
+  }
+  const std::string target = Followed(path);
+  Writing how = Writing::Beside;
+  if (std::string why = HowToWrite(target, how); !why.empty()) return why;
+  const bool open = how == Writing::InPlace ? file.OpenInPlace(target) : file.OpenBeside(target);
+  return open ? std::string() : file.Error();
+}
 
 // A whole file's bytes, the way a PDF is written: "name: reason" when not.
 std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string target = Followed(path);
-  Writing how = Writing::Beside;
-  if (const std::string why = HowToWrite(target, how); !why.empty()) return path + ": " + why;
-  const std::string written = how == Writing::InPlace ? target : PartialName(target);
-  std::string error;
-  std::FILE* file = how == Writing::InPlace ? platform::OpenInPlace(target, error) : std::fopen(written.c_str(), "wb");
-  if (!file) return path + ": " + (how == Writing::InPlace ? error : std::string(std::strerror(errno)));
-  const bool complete = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeError = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!complete || !closed) {
-    if (how == Writing::Beside) std::remove(written.c_str());
-    return path + ": " + std::strerror(complete ? errno : writeError);
-  }
-  if (how == Writing::InPlace) return {};
-  std::error_code ec;
-  fs::rename(written, target, ec);
-  if (!ec) return {};
-  std::remove(written.c_str());
-  return path + ": " + ec.message();
+  platform::ExportFile file;
+  if (const std::string why = OpenTarget(path, file); !why.empty()) return path + ": " + why;
+  if (!file.Write(bytes.data(), bytes.size()) || !file.Commit()) return path + ": " + file.Error();
+  return {};
 }
 
 }  // namespace
@@ -129,67 +127,31 @@ std::string WriteWholeFile(const std::string& path, const std::string& bytes) {
 int ExportPdf(TQuickRep& report, const std::string& path) {
   // Written beside the target and moved over it when complete, so a failed
   // pass never leaves a half-written file in place of a good one.
-  const std::string target = Followed(path);
-  const std::string partial = PartialName(target);
-  Writing how = Writing::Beside;
-  std::FILE* device = nullptr;
+  platform::ExportFile file;
   render::TextEngine text;
   std::optional<render::PdfCanvas> canvas;
-  int pages;
-  const auto closeDevice = [&device]() -> std::string {
-    if (!device) return {};
-    const bool flushed = std::fflush(device) == 0;
-    const int error = errno;
-    const bool closed = std::fclose(device) == 0;
-    device = nullptr;
-    return flushed && closed ? std::string() : std::strerror(flushed ? errno : error);
-  };
-  try {
-    pages = Output(report, text,
-                   [&]() -> render::Canvas& {
-                     if (path.empty()) throw platform::InOutError(std::string(texts::kNoPdfFileName));
-                     if (const std::string why = HowToWrite(target, how); !why.empty()) {
-                       throw platform::InOutError(texts::CannotWrite(path, why));
-                     }
-                     render::PdfInfo info;
-                     info.title = platform::ToUtf8(report.ReportTitle());
-                     info.epoch = platform::SourceDateEpoch();
-                     const render::Rect paper = PageLayout::PaperOf(report);
-                     if (how == Writing::InPlace) {
-                       std::string error;
-                       device = platform::OpenInPlace(target, error);
-                       if (!device) throw platform::InOutError(texts::CannotWrite(path, error));
-                       canvas.emplace(
-                           [&device](const unsigned char* data, unsigned int length) {
-                             return std::fwrite(data, 1, length, device) == length;
+  const int pages = Output(report, text,
+                           [&]() -> render::Canvas& {
+                             if (path.empty()) throw platform::InOutError(std::string(texts::kNoPdfFileName));
+                             if (const std::string why = OpenTarget(path, file); !why.empty()) {
+                               throw platform::InOutError(texts::CannotWrite(path, why));
+                             }
+                             render::PdfInfo info;
+                             info.title = platform::ToUtf8(report.ReportTitle());
+                             info.epoch = platform::SourceDateEpoch();
+                             const render::Rect paper = PageLayout::PaperOf(report);
+                             canvas.emplace(
+                                 [&file](const unsigned char* data, unsigned int length) {
+                                   return file.Write(data, length);
+                                 },
+                                 paper.w, paper.h, info, text);
+                             if (!canvas->Ok()) throw platform::InOutError(texts::CannotWrite(path, canvas->Error()));
+                             return *canvas;
                            },
-                           paper.w, paper.h, info, text);
-                     } else {
-                       canvas.emplace(partial, paper.w, paper.h, info, text);
-                     }
-                     if (!canvas->Ok()) throw platform::InOutError(texts::CannotWrite(path, canvas->Error()));
-                     return *canvas;
-                   },
-                   path);
-    canvas.reset();
-  } catch (...) {
-    canvas.reset();
-    closeDevice();
-    if (!path.empty() && how == Writing::Beside) std::remove(partial.c_str());
-    throw;
-  }
-  // No pass ran: nothing was opened, and the partial name may be another pass's.
+                           path);
+  // No pass ran: nothing was opened.
   if (pages < 0) return pages;
-  if (how == Writing::InPlace) {
-    if (const std::string error = closeDevice(); !error.empty()) throw platform::InOutError(texts::CannotWrite(path, error));
-    return pages;
-  }
-  std::error_code ec;
-  std::filesystem::rename(partial, target, ec);
-  if (ec) {
-    std::remove(partial.c_str());
-    throw platform::InOutError(texts::CannotWrite(path, ec.message()));
-  }
+  if (!file.Commit()) throw platform::InOutError(texts::CannotWrite(path, file.Error()));
   return pages;
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 
 #include "platform/device.h"
+#include "platform/quiet_pipe_posix.h"
 
 namespace virelo::platform {
 namespace {
@@ -38,6 +39,7 @@ int OpenDevice(const char* name, Clock::time_point deadline) {
 }
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t count, Clock::time_point deadline) {
+  const QuietPipe quiet;  // a FIFO whose reader left
   while (count > 0) {
     const ssize_t n = write(fd, data, count);
     if (n > 0) {

@@ -28,9 +28,4 @@ struct FileStatus {
 
 FileStatus StatFile(const std::string& path);
 
-// Opens an existing device or FIFO to write into it in place, never creating
-// or truncating anything; a FIFO that nobody reads is refused at once rather
-// than waited on. nullptr, with the system's reason in error, when it cannot.
-std::FILE* OpenInPlace(const std::string& path, std::string& error);
-
 }  // namespace virelo::platform

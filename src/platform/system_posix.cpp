@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,23 +35,6 @@ FileStatus StatFile(const std::string& path) {
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return status;
-}
-
-std::FILE* OpenInPlace(const std::string& path, std::string& error) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return nullptr;
-  }
-  // Only the open must not wait; a slow reader is then waited for like a slow disk.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  std::FILE* file = ::fdopen(fd, "wb");
-  if (!file) {
-    error = std::strerror(errno);
-    ::close(fd);
-  }
-  return file;
 }
 
 }  // namespace virelo::platform

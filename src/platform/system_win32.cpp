@@ -59,11 +59,4 @@ FileStatus StatFile(const std::string& path) {
   return status;
 }
 
-std::FILE* OpenInPlace(const std::string& path, std::string& error) {
-  // Devices open like files; "wb" truncates nothing on them.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) error = std::strerror(errno);
-  return file;
-}
-
 }  // namespace virelo::platform

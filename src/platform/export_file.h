@@ -1,0 +1,53 @@
+// The file an export writes. A regular file is written beside its target
+// and moved over it only once complete and on disk, so that neither a failed
+// pass, a killed process nor a power cut leaves a part of a file in place of
+// a good one; a device, a FIFO or a descriptor of the process takes the bytes
+// in place. One implementation file per system.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace virelo::platform {
+
+// The descriptor of this process a name leads to (/dev/stdout,
+// /proc/self/fd/N), or -1 when it leads to none.
+int ProcessDescriptor(const std::string& path);
+
+class ExportFile {
+ public:
+  ExportFile() = default;
+  ~ExportFile();  // abandons what was not committed
+  ExportFile(const ExportFile&) = delete;
+  ExportFile& operator=(const ExportFile&) = delete;
+
+  // Each false with the system's reason in Error().
+  // Writes into the process's descriptor, at its offset, sharing it.
+  bool OpenDescriptor(int descriptor);
+  // An existing device or FIFO, never created nor truncated; a FIFO that
+  // nobody reads is refused at once rather than waited on.
+  bool OpenInPlace(const std::string& path);
+  // A new file for target, which becomes target at Commit.
+  bool OpenBeside(const std::string& target);
+
+  // A reader that left is an error ("Broken pipe"), never a signal.
+  bool Write(const void* data, std::size_t length);
+  // Everything written is on its device, and a file written beside has
+  // replaced its target.
+  bool Commit();
+  // Drops a file written beside; a target in place keeps what it got.
+  void Abandon();
+
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Flush();
+  bool Fail(int error);
+
+  long long handle_ = -1;  // the system's descriptor or handle
+  bool inPlace_ = false, named_ = false, regular_ = false;
+  std::string target_, partial_, folder_, error_;
+  std::string buffer_;
+};
+
+}  // namespace virelo::platform
