@@ -1,6 +1,18 @@
 # Hostile files: inputs made by hand to break the readers (a CSV with lone CR
-# line ends, a row too wide to hold, data past the memory limit).
+# line ends, a row too wide to hold, data past the memory limit; a font whose
+# character map names glyphs it does not hold).
 add_test(NAME faults.hostile.csv
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hostile_csv.sh $<TARGET_FILE:virelo_cli>
                  ${CMAKE_CURRENT_BINARY_DIR}/hostile-csv)
 set_tests_properties(faults.hostile.csv PROPERTIES ENVIRONMENT "${VIRELO_TEST_ENV}" TIMEOUT 60)
+
+# The font is a copy of a face of this machine with its character map
+# rewritten at test time.
+find_file(HOSTILE_SANS LiberationSans-Regular.ttf PATHS /usr/share/fonts PATH_SUFFIXES truetype/liberation2
+          truetype/liberation NO_DEFAULT_PATH)
+if(HOSTILE_SANS)
+  add_test(NAME faults.hostile.font_glyph_ids
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/hostile_font.sh $<TARGET_FILE:virelo_cli>
+                   ${CMAKE_CURRENT_BINARY_DIR}/hostile-font ${HOSTILE_SANS})
+  set_tests_properties(faults.hostile.font_glyph_ids PROPERTIES ENVIRONMENT "${VIRELO_TEST_ENV}" TIMEOUT 60)
+endif()
