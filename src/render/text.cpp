@@ -78,6 +78,7 @@ constexpr std::int32_t kComplex = kUnknown + 1;
 struct FaceEntry {
   FaceInfo info;
   hb_font_t* font = nullptr;  // unscaled: positions come in font units
+  unsigned glyphCount = 0;    // a character map may name glyphs past it: those are .notdef
   std::array<CachedGlyph, 256> latin{};
   std::unordered_map<std::uint32_t, CachedGlyph> others;
   std::vector<std::int32_t> latinKerning;  // 256 × 256, filled on demand
@@ -160,6 +161,7 @@ FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
   info.path = file.path;
   info.index = file.index;
   info.face = hbFace;
+  entry->glyphCount = hb_face_get_glyph_count(hbFace);
   info.syntheticBold = file.syntheticBold;
   info.syntheticItalic = file.syntheticItalic;
   info.systemName = file.systemName;
@@ -203,7 +205,7 @@ const CachedGlyph& TextEngine::Impl::GlyphOf(FaceEntry& face, std::uint32_t cp) 
   if (!g.known) {
     g.known = true;
     hb_codepoint_t glyph = 0;
-    if (hb_font_get_nominal_glyph(face.font, cp, &glyph) && glyph != 0) {
+    if (hb_font_get_nominal_glyph(face.font, cp, &glyph) && glyph != 0 && glyph < face.glyphCount) {
       g.glyph = glyph;
       g.advance = hb_font_get_glyph_h_advance(face.font, glyph);
       g.cached = Simple(cp);
@@ -340,6 +342,7 @@ void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun
       std::uint32_t glyph = info[k].codepoint;
       std::int32_t advance = pos[k].x_advance;
       std::size_t at = info[k].cluster;
+      if (glyph >= face.glyphCount) glyph = 0, advance = hb_font_get_glyph_h_advance(face.font, 0);
       // A control character the face has no glyph for prints as a space.
       if (glyph == 0 && Control(NextCodepoint(utf8, at))) glyph = space.glyph, advance = space.advance;
       run.glyphs.push_back({glyph, info[k].cluster, penPt + static_cast<double>(pen + pos[k].x_offset) * scale,

@@ -73,6 +73,14 @@ const Case kCases[] = {
      {}, kCsv, "V"},
     {"csv CRLF, no final line break, empty last value", "A,B\r\n1,\r\n2,x",
      {{2, "V", "A", "1", 1}, {2, "V", "B", "", 1}, {3, "V", "A", "2", 2}, {3, "V", "B", "x", 2}}, {}, kCsv, "V"},
+    {"csv CR-only line ends", "A,B\r1,x\r2,y\r",
+     {{2, "V", "A", "1", 1}, {2, "V", "B", "x", 1}, {3, "V", "A", "2", 2}, {3, "V", "B", "y", 2}}, {}, kCsv, "V"},
+    {"csv CR, CRLF and LF mixed; a blank CR line skipped", "A\r\n1\r\r2\n3",
+     {{2, "V", "A", "1", 1}, {4, "V", "A", "2", 2}, {5, "V", "A", "3", 3}}, {}, kCsv, "V"},
+    {"csv a CR line break in quotes stays and is counted", "A,B\r\"two\rlines\",z\r3,\"\r\n\"\r4,5",
+     {{2, "V", "A", "two\rlines", 1}, {2, "V", "B", "z", 1}, {4, "V", "A", "3", 2}, {4, "V", "B", "\r\n", 2},
+      {6, "V", "A", "4", 3}, {6, "V", "B", "5", 3}},
+     {}, kCsv, "V"},
     {"csv blank lines are skipped, a quoted empty value is not", "A\n\n\"\"\n\nx\n",
      {{3, "V", "A", "", 2}, {5, "V", "A", "x", 3}}, {}, kCsv, "V"},
     {"csv a quote inside an unquoted value is kept", "A\n12\" pizza\n", {{2, "V", "A", "12\" pizza", 1}}, {}, kCsv, "V"},
@@ -146,6 +154,26 @@ INSTANTIATE_TEST_SUITE_P(Cli, DataFileReader, ::testing::ValuesIn(kCases), [](co
   for (const char* p = info.param.why; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name;
 });
+
+// A row may hold kMaxCsvCells values and no more; the longer one is refused
+// at its own line, after the rows before it were read.
+TEST(DataFileReader, CsvRowsHoldBoundedValues) {
+  const auto header = [](std::size_t cells, const char* end) {
+    std::string text = "A";
+    for (std::size_t i = 1; i < cells; ++i) text += ",A";
+    return text + end;
+  };
+  EXPECT_TRUE(ReadData(header(kMaxCsvCells, "\n"), DataFormat::kCsv, "V").errors.empty());
+  for (const std::string& text : {header(kMaxCsvCells + 1, "\n"), header(kMaxCsvCells, ",\n"), header(kMaxCsvCells, ",")}) {
+    const DataFile file = ReadData(text, DataFormat::kCsv, "V");
+    ASSERT_EQ(file.errors.size(), 1u);
+    EXPECT_EQ(file.errors[0].rfind("line 1: more than 16384 values", 0), 0u) << file.errors[0];
+  }
+  const DataFile later = ReadData("A\n1\n" + header(kMaxCsvCells + 1, ""), DataFormat::kCsv, "V");
+  ASSERT_EQ(later.lines.size(), 1u);
+  ASSERT_EQ(later.errors.size(), 1u);
+  EXPECT_EQ(later.errors[0].rfind("line 3: ", 0), 0u) << later.errors[0];
+}
 
 }  // namespace
 }  // namespace virelo::cli

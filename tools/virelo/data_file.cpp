@@ -81,74 +81,90 @@ struct CsvRow {
   bool blank = false;  // an empty line, no quotes
 };
 
-// RFC 4180 with LF or CRLF line ends; a quote inside an unquoted field is kept.
-// Stops at the first row it cannot read.
-std::vector<CsvRow> SplitCsv(std::string_view text, std::vector<std::string>& errors) {
-  std::vector<CsvRow> rows;
-  std::size_t pos = 0;
-  int line = 1;
-  const auto atRecordEnd = [&](std::size_t p) {
-    return p >= text.size() || text[p] == '\n' || (text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n');
-  };
-  while (pos < text.size()) {
-    CsvRow row;
-    row.line = line;
+// RFC 4180 with LF, CRLF or CR line ends (old spreadsheets end lines with a
+// lone CR); a quote inside an unquoted field is kept. Reads one row at a
+// time, so only the header and the row at hand are held as cells.
+class CsvSplitter {
+ public:
+  CsvSplitter(std::string_view text, std::vector<std::string>& errors) : text_(text), errors_(errors) {}
+
+  // False at the end of the text or at the first row it cannot read.
+  bool Next(CsvRow& row) {
+    if (failed_ || pos_ >= text_.size()) return false;
+    row.line = line_;
+    row.cells.clear();
     bool anyQuoted = false;
     for (;;) {
-      std::string cell;
-      if (text[pos] == '"') {
+      if (row.cells.size() == kMaxCsvCells) {
+        return Fail(AtLine(row.line, "more than " + std::to_string(kMaxCsvCells) + " values in one row"));
+      }
+      std::string& cell = row.cells.emplace_back();
+      if (pos_ < text_.size() && text_[pos_] == '"') {
         anyQuoted = true;
-        const int opened = line;
-        ++pos;
+        const int opened = line_;
+        ++pos_;
         for (;;) {
-          if (pos >= text.size()) {
-            errors.push_back(AtLine(opened, "a quote opened here is not closed"));
-            return rows;
-          }
-          if (text[pos] == '"') {
-            if (pos + 1 < text.size() && text[pos + 1] == '"') {
+          if (pos_ >= text_.size()) return Fail(AtLine(opened, "a quote opened here is not closed"));
+          if (text_[pos_] == '"') {
+            if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
               cell += '"';
-              pos += 2;
+              pos_ += 2;
               continue;
             }
-            ++pos;
+            ++pos_;
             break;
           }
-          if (text[pos] == '\n') ++line;
-          cell += text[pos++];
+          if (text_[pos_] == '\n' || (text_[pos_] == '\r' && !NextIs(pos_ + 1, '\n'))) ++line_;
+          cell += text_[pos_++];
         }
-        if (!atRecordEnd(pos) && text[pos] != ',') {
-          errors.push_back(AtLine(line, "text after a closing quote (a quote in a quoted value is written \"\")"));
-          return rows;
+        if (!AtRecordEnd() && text_[pos_] != ',') {
+          return Fail(AtLine(line_, "text after a closing quote (a quote in a quoted value is written \"\")"));
         }
       } else {
-        while (!atRecordEnd(pos) && text[pos] != ',') cell += text[pos++];
+        const std::size_t from = pos_;
+        while (!AtRecordEnd() && text_[pos_] != ',') ++pos_;
+        cell.assign(text_.substr(from, pos_ - from));
       }
-      row.cells.push_back(std::move(cell));
-      if (pos < text.size() && text[pos] == ',') {
-        ++pos;
-        if (pos >= text.size()) {
-          row.cells.emplace_back();
-          break;
+      if (pos_ < text_.size() && text_[pos_] == ',') {
+        ++pos_;
+        if (pos_ < text_.size()) continue;
+        if (row.cells.size() == kMaxCsvCells) {
+          return Fail(AtLine(row.line, "more than " + std::to_string(kMaxCsvCells) + " values in one row"));
         }
-        continue;
+        row.cells.emplace_back();
+        break;
       }
-      pos += pos < text.size() && text[pos] == '\r' ? 2 : 1;
-      ++line;
+      pos_ += text_.substr(pos_).starts_with("\r\n") ? 2 : 1;
+      ++line_;
       break;
     }
     row.blank = !anyQuoted && row.cells.size() == 1 && row.cells[0].empty();
-    rows.push_back(std::move(row));
+    return true;
   }
-  return rows;
-}
+
+ private:
+  bool NextIs(std::size_t p, char c) const { return p < text_.size() && text_[p] == c; }
+  bool AtRecordEnd() const { return pos_ >= text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r'; }
+  bool Fail(std::string reason) {
+    errors_.push_back(std::move(reason));
+    failed_ = true;
+    return false;
+  }
+
+  std::string_view text_;
+  std::vector<std::string>& errors_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  bool failed_ = false;
+};
 
 DataFile ReadCsv(std::string_view text, const std::string& band) {
   DataFile file;
-  std::vector<CsvRow> rows = SplitCsv(text, file.errors);
-  std::erase_if(rows, [](const CsvRow& r) { return r.blank; });
-  if (rows.empty()) return file;
-  const CsvRow& header = rows.front();
+  CsvSplitter split(text, file.errors);
+  CsvRow header, row;
+  do {
+    if (!split.Next(header)) return file;
+  } while (header.blank);
   const std::size_t errorsBefore = file.errors.size();
   int bandColumn = -1;
   for (std::size_t i = 0; i < header.cells.size(); ++i) {
@@ -162,8 +178,9 @@ DataFile ReadCsv(std::string_view text, const std::string& band) {
     file.errors.push_back(AtLine(header.line, "no column named band: say which band the rows fill with --band"));
   }
   if (file.errors.size() > errorsBefore) return file;
-  for (std::size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
+  for (int r = 1; split.Next(row);) {
+    if (row.blank) continue;
+    const int record = r++;
     if (row.cells.size() != header.cells.size()) {
       file.errors.push_back(AtLine(row.line, std::to_string(row.cells.size()) +
                                                  (row.cells.size() == 1 ? " value" : " values") +
@@ -178,7 +195,7 @@ DataFile ReadCsv(std::string_view text, const std::string& band) {
     }
     for (std::size_t i = 0; i < row.cells.size(); ++i) {
       if (static_cast<int>(i) == bandColumn) continue;
-      AddDataLine(file, {row.line, rowBand, header.cells[i], row.cells[i], static_cast<int>(r)});
+      AddDataLine(file, {row.line, rowBand, header.cells[i], std::move(row.cells[i]), record});
     }
   }
   return file;

@@ -37,6 +37,10 @@ std::optional<DataFormat> DataFormatNamed(std::string_view name);  // "tsv", "cs
 DataFormat DataFormatOf(std::string_view path);                    // by extension; TSV by default
 
 // `band` is the band of CSV rows and JSON objects that name none.
+// The values a CSV row may hold: as many columns as the widest spreadsheet.
+// A row with more is refused rather than read into memory cell by cell.
+inline constexpr std::size_t kMaxCsvCells = 16384;
+
 DataFile ReadData(std::string_view text, DataFormat format, const std::string& band = {});
 DataFile ReadDataFile(std::istream& in);  // TSV
 std::string Unescape(const std::string& text);

@@ -1,6 +1,8 @@
 // virelo: the command-line host. It uses only the public headers.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
+#include <new>
 #include <vector>
 
 #include "check.h"
@@ -32,8 +34,15 @@ int main(int argc, char** argv) {
     // CLI11's own codes (105, 106, ...) mean nothing to a caller; help and version are not errors.
     return app.exit(e) == 0 ? kDone : kUsage;
   }
-  for (const Command& c : commands) {
-    if (c.app->parsed()) return c.run();
+  // Memory runs out on input too large for the machine (the library's own
+  // calls never throw): say so and leave as for any input that cannot be read.
+  try {
+    for (const Command& c : commands) {
+      if (c.app->parsed()) return c.run();
+    }
+  } catch (const std::bad_alloc&) {
+    std::fputs("virelo: out of memory: the definition or the data is too large to read\n", stderr);
+    return kBadInput;
   }
   return kDone;
 }

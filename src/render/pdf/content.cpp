@@ -198,7 +198,8 @@ void Content::Glyphs(const GlyphDraw& g) {
     if (!open) *p++ = '(';
     open = true;
     // Two bytes of glyph id; a CR would be read as a line end, so it is escaped like the delimiters.
-    const auto high = static_cast<std::uint8_t>(glyph.id >> 8), low = static_cast<std::uint8_t>(glyph.id);
+    const std::uint32_t id = g.embedded->Valid(glyph.id);
+    const auto high = static_cast<std::uint8_t>(id >> 8), low = static_cast<std::uint8_t>(id);
     if (!kEscaped[high] && !kEscaped[low]) {
       p[0] = high, p[1] = low;
       p += 2;
@@ -208,15 +209,15 @@ void Content::Glyphs(const GlyphDraw& g) {
         *p++ = byte == '\r' ? 'r' : byte;
       }
     }
-    pen += g.embedded->Use(glyph.id) * toUser;
+    pen += g.embedded->Use(id) * toUser;
     // The first glyph of a cluster stands for all its characters.
-    if (!g.embedded->Mapped(glyph.id) && (i == 0 || glyphs[i - 1].cluster != glyph.cluster) &&
+    if (!g.embedded->Mapped(id) && (i == 0 || glyphs[i - 1].cluster != glyph.cluster) &&
         glyph.cluster < utf8.size()) {
       std::size_t end = utf8.size();
       for (const Glyph& other : glyphs) {
         if (other.cluster > glyph.cluster && other.cluster < end) end = other.cluster;
       }
-      g.embedded->Map(glyph.id, std::string_view(utf8).substr(glyph.cluster, end - glyph.cluster));
+      g.embedded->Map(id, std::string_view(utf8).substr(glyph.cluster, end - glyph.cluster));
     }
   }
   if (open) *p++ = ')';

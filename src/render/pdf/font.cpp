@@ -26,13 +26,15 @@ std::string CleanName(const std::string& name) {
 EmbeddedFont::EmbeddedFont(const FontFace& face, std::uint32_t object) : face_(face), object_(object) {
   if (face_.unitsPerEm == 0) face_.unitsPerEm = 1000;
   font_ = hb_font_create(face_.face);
+  glyphCount_ = hb_face_get_glyph_count(face_.face);
   hb_font_set_scale(font_, static_cast<int>(face_.unitsPerEm), static_cast<int>(face_.unitsPerEm));
 }
 
 EmbeddedFont::~EmbeddedFont() { hb_font_destroy(font_); }
 
 double EmbeddedFont::Measure(std::uint32_t glyph) {
-  // Ids past the font's glyph count draw as .notdef; keep them apart all the same.
+  glyph = Valid(glyph);  // also bounds the slots by the face's glyph count
+  if (glyph < slot_.size() && slot_[glyph] != 0) return used_[slot_[glyph] - 1].width;
   if (glyph >= slot_.size()) slot_.resize(glyph + 1, 0);
   const double advance = hb_font_get_glyph_h_advance(font_, glyph);
   used_.push_back({glyph, std::round(advance * 1000000.0 / face_.unitsPerEm) / 1000.0, false, {}});

@@ -37,6 +37,9 @@ class EmbeddedFont {
 
   std::uint32_t Object() const { return object_; }
 
+  // The id to write for a glyph: ids the face does not hold are .notdef.
+  std::uint32_t Valid(std::uint32_t glyph) const { return glyph < glyphCount_ ? glyph : 0; }
+
   // Marks the glyph used; its advance in thousandths of an em, as the
   // widths array gives it to readers (three decimals).
   double Use(std::uint32_t glyph) {
@@ -66,6 +69,7 @@ class EmbeddedFont {
   FontFace face_;
   std::uint32_t object_;
   hb_font_t* font_ = nullptr;  // at units per em, for advances
+  unsigned glyphCount_ = 0;
   // Sized by what is used, not by the face: a face may hold 65,535 glyphs
   // and a ticket use forty.
   std::vector<Glyph> used_;           // in the order first used
