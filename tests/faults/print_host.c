@@ -7,7 +7,7 @@
  *
  * US being the unit separator, 0x1f: a field may be empty.
  *
- * Commands:  print              InitReport + records + VireloPrintReport
+ * Commands:  print [RECORDS]    InitReport + records (3 unless said) + VireloPrintReport
  *            printrep           InitReport + records + PrintRep (RESULT 0)
  *            setprinter PATTERN SetPrinter, then the shared choice's index
  *            find PATTERN       VireloFindPrinter
@@ -38,14 +38,14 @@ static double now_ms(void) {
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-static void start_report(const char *definition) {
+static void start_report(const char *definition, int records) {
   int band, code, text, i;
   char value[32];
   InitReport(definition, "Ticket de caja");
   band = FindBand("FILA");
   code = FindItem(band, "CODIGO");
   text = FindItem(band, "TEXTO");
-  for (i = 0; i < 3; ++i) {
+  for (i = 0; i < records; ++i) {
     snprintf(value, sizeof value, "R%02d", i + 1);
     AgrItem(band, code, value);
     AgrItem(band, text, "Cafe");
@@ -69,10 +69,10 @@ int main(int argc, char **argv) {
     g_messages[0] = '\0';
     start = now_ms();
     if (strcmp(line, "print") == 0) {
-      start_report(argv[1]);
+      start_report(argv[1], arg ? atoi(arg) : 3);
       result = VireloPrintReport(printer, (int32_t)sizeof printer);
     } else if (strcmp(line, "printrep") == 0) {
-      start_report(argv[1]);
+      start_report(argv[1], 3);
       PrintRep();
     } else if (strcmp(line, "setprinter") == 0 && arg) {
       SetPrinter(arg);
