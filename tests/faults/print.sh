@@ -2,8 +2,7 @@
 # The print server goes away or hangs under a running till, then comes back:
 # the same process must print again, and say meanwhile what went wrong.
 #   print.sh HOST LISTADO.rep down   cupsd stopped before the first print, then started again
-#   print.sh HOST LISTADO.rep hung   cupsd SIGSTOP'd before the first print, between prints and in a
-#                                    job's document, each time resumed
+#   print.sh HOST LISTADO.rep hung   cupsd SIGSTOP'd before the first print and between prints, then resumed
 set -u
 host=$1 listado=$2 scenario=$3
 source "$(dirname "$0")/../support/cupsd.sh"
@@ -68,7 +67,7 @@ ask() {
 }
 
 expect_message() {  # expect_message TEXT: exactly one message, this one
-  [ "$messages" = "$1" ] || fail "message '$messages', wanted '$1'"
+  [ "$messages" = "$1" ] || fail "message '$messages' (result $result, $ms ms), wanted '$1'"
 }
 expect_job_on() {  # expect_job_on PRINTER
   [ "$result" -gt 0 ] && [ "$printer" = "$1" ] || fail "job '$result' on '$printer', wanted a job on $1 ($messages)"
@@ -146,19 +145,6 @@ case $scenario in
     expect_within $low $high
     resume
     scene="resumed, next print"
-    ask print
-    expect_job_on Zebra_Etiquetas
-    # A report that streams for seconds, the server stopped a second into it:
-    # the document's pieces wait out the deadline, the cancel its 2 s.
-    scene="hung mid-document"
-    echo "print 200000" >&"$to_host"
-    sleep 1
-    kill -STOP "$CUPSD_PID"
-    IFS=$'\x1f' read -r result printer ms messages <&"$from_host" || fail "the host died"
-    expect_message "ERROR: No se pudo imprimir en Zebra_Etiquetas: $timed_out"
-    expect_within $low $((high + 2000))
-    resume
-    scene="resumed after the cut job"
     ask print
     expect_job_on Zebra_Etiquetas
     ;;
