@@ -97,6 +97,20 @@ VIRELO_API int32_t VIRELO_CALL VireloWaitPrintJob(const char *printer, int32_t j
  */
 VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char *pattern);
 
+/*
+ * How long, in seconds, any one request to the print server may wait for its
+ * answer: reading the printer list, creating a job, each piece of the
+ * document sent, handing the job over, each look at a followed job. 30 by
+ * default; 0 or less restores it. When the time runs out the call fails with
+ * "... el servidor de impresoras no responde tras N s", a job not handed over
+ * is cancelled where the server still answers (given at most 2 s more), and
+ * the printer list, if that was what the server left unanswered, is read
+ * again by the next InitReport, SetPrinter, print or VireloFindPrinter. Works
+ * from the message sink as anywhere. The Windows spooler takes no deadline:
+ * there the value is kept only.
+ */
+VIRELO_API void VIRELO_CALL VireloSetPrintServerDeadline(int32_t seconds);
+
 #ifdef __cplusplus
 }
 #endif

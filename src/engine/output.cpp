@@ -170,8 +170,10 @@ int ExportPdf(TQuickRep& report, render::TextEngine& text, const render::PdfCanv
 }
 
 const std::string& PrinterFor(const TQuickRep& report) {
-  const TQRPrinter& printer = TQRPrinter::Shared();
-  if (!printer.HasPrinters()) throw platform::PlatformError(std::string(texts::kNoPrinter));
+  const TQRPrinter& printer = TQRPrinter::Current();
+  if (!printer.HasPrinters()) {
+    throw platform::PlatformError(printer.Error().empty() ? std::string(texts::kNoPrinter) : printer.Error());
+  }
   int index = report.PrinterSettings().PrinterIndex;
   if (index < 0 || index >= static_cast<int>(printer.Printers().size())) index = printer.DefaultIndex();
   return printer.Printers()[static_cast<std::size_t>(index)].name;

@@ -13,6 +13,13 @@ TQRPrinter& TQRPrinter::Shared() {
 
 bool TQRPrinter::Exists() { return g_exists; }
 
+TQRPrinter& TQRPrinter::Current() {
+  const bool existed = g_exists;
+  TQRPrinter& printer = Shared();
+  if (existed && !printer.list_.error.empty()) printer.Refresh();
+  return printer;
+}
+
 TQRPrinter::TQRPrinter() {
   Refresh();
   g_exists = true;

@@ -17,6 +17,7 @@
 #include "platform/device.h"
 #include "platform/messages.h"
 #include "platform/print_job.h"
+#include "platform/printers.h"
 #include "platform/random.h"
 #include "runtime/RepDef.h"
 #include "virelo/virelo.h"
@@ -47,8 +48,9 @@ VireloMessageSink g_hostSink = nullptr;
 void SinkTrampoline(const char* text, void* context) { g_hostSink(text, context); }
 
 bool NoPrinter() {
-  if (engine::TQRPrinter::Shared().HasPrinters()) return false;
-  platform::ShowMessage(texts::kNoPrinter);
+  const auto& printer = engine::TQRPrinter::Current();
+  if (printer.HasPrinters()) return false;
+  platform::ShowMessage(printer.Error().empty() ? texts::kNoPrinter : std::string_view(printer.Error()));
   return true;
 }
 
@@ -108,7 +110,7 @@ VIRELO_API void VIRELO_CALL SetPage(double width, double length) {
 VIRELO_API void VIRELO_CALL SetPrinter(const char* pattern) {
   library::Export("SetPrinter", [&] {
     if (!pattern) return;
-    auto& printer = engine::TQRPrinter::Shared();
+    auto& printer = engine::TQRPrinter::Current();
     if (!printer.HasPrinters()) return;
     const std::string cut(pattern, strnlen(pattern, 255));
     printer.SetPrinterIndex(definition::BusqueImpresora(cut));
@@ -134,7 +136,7 @@ VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title
     // system's libraries): until it is read, the report follows the shared choice.
     if (!engine::TQRPrinter::Exists()) {
       report.PrinterSettings().PrinterIndex = engine::TQRPrinterSettings::kSharedChoice;
-    } else if (const auto& printer = engine::TQRPrinter::Shared(); printer.HasPrinters()) {
+    } else if (const auto& printer = engine::TQRPrinter::Current(); printer.HasPrinters()) {
       report.PrinterSettings().PrinterIndex = printer.PrinterIndex();
     }
     report.SetShowProgress(false);
@@ -235,11 +237,12 @@ VIRELO_API int32_t VIRELO_CALL VireloWaitPrintJob(const char* printer, int32_t j
 VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char* pattern) {
   return library::Export("VireloFindPrinter", -1, [&]() -> int32_t {
     if (!pattern) return -1;
+    engine::TQRPrinter::Current();
     return definition::BusqueImpresora(std::string_view(pattern, strnlen(pattern, 255)));
   });
 }
 
-// These two never touch a report: unlike the others they work from the message sink.
+// These never touch a report: unlike the others they work from the message sink.
 VIRELO_API int32_t VIRELO_CALL AbrirCaja(const char* device, const void* data, int32_t count) {
   return library::Guarded(-1, [&]() -> int32_t {
     return platform::WriteToDevice(device, data, count > 0 ? static_cast<std::size_t>(count) : 0);
@@ -251,6 +254,10 @@ VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void* c
     library::g_hostSink = sink;
     platform::SetMessageSink(sink ? library::SinkTrampoline : nullptr, context);
   });
+}
+
+VIRELO_API void VIRELO_CALL VireloSetPrintServerDeadline(int32_t seconds) {
+  library::Guarded([&] { platform::SetPrintServerDeadline(seconds); });
 }
 
 VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char* path) {

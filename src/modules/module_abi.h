@@ -57,10 +57,15 @@ typedef struct VireloPrintJob VireloPrintJob;
 
 typedef struct VireloPrintModule {
   int version;
-  /* Calls add once per printer, in the print system's order; an unreachable
-   * or silent server gives none within a few seconds. */
-  void (*list_printers)(void *context,
-                        void (*add)(void *context, const char *name, const char *description, int is_default));
+  /* How long any one request waits for the print server, in seconds; the
+   * module starts with 30. */
+  void (*set_deadline)(double seconds);
+  /* Calls add once per printer, in the print system's order. 0 when the list
+   * could not be read (the server unreachable or silent past the deadline),
+   * the reason then in reason; a server that lists no printer gives 1. */
+  int (*list_printers)(void *context,
+                       void (*add)(void *context, const char *name, const char *description, int is_default),
+                       char *reason, size_t size);
   /* A job on the printer under the title, paper in points; NULL only when
    * memory runs out. A refused job comes back with its reason in job_error. */
   VireloPrintJob *(*job_open)(const char *printer, const char *title, double width_pt, double length_pt);
@@ -71,7 +76,8 @@ typedef struct VireloPrintModule {
   /* Hands the job over; 0 when the print system refuses it. */
   int (*job_finish)(VireloPrintJob *job);
   int (*job_id)(VireloPrintJob *job);
-  /* Frees the job, cancelling it when it was not handed over. */
+  /* Frees the job, cancelling it when it was not handed over (on a fresh
+   * connection, briefly, when the server went silent on this one). */
   void (*job_close)(VireloPrintJob *job);
   /* What was changed to suit the printer (its nearest paper, scaled);
    * empty when the job went as asked. */

@@ -1,5 +1,6 @@
 // The printer list and print jobs through the print-system module, loaded on
 // first use. Without it there are no printers.
+#include <atomic>
 #include <new>
 
 #include "platform/errors.h"
@@ -9,25 +10,47 @@
 #include "texts/texts.h"
 
 namespace virelo::platform {
+namespace {
+
+std::atomic<double> g_deadline{0};  // the module's default
+
+// The module, told the host's deadline.
+const VireloPrintModule* Module() {
+  const VireloPrintModule* module = PrintModule();
+  if (module) module->set_deadline(g_deadline.load());
+  return module;
+}
+
+}  // namespace
+
+void SetPrintServerDeadline(double seconds) { g_deadline = seconds > 0 ? seconds : 0; }
 
 PrinterList QueryPrinters() {
   PrinterList list;
-  const VireloPrintModule* module = PrintModule();
+  const VireloPrintModule* module = Module();
   if (!module) return list;
   struct Adding {
     PrinterList& list;
     bool outOfMemory = false;
   } adding{list};
-  module->list_printers(&adding, [](void* context, const char* name, const char* description, int isDefault) {
-    auto& a = *static_cast<Adding*>(context);
-    try {
-      if (isDefault) a.list.defaultIndex = static_cast<int>(a.list.printers.size());
-      a.list.printers.push_back({name, description});
-    } catch (...) {
-      a.outOfMemory = true;
-    }
-  });
+  char reason[1024] = "";
+  const int read = module->list_printers(
+      &adding,
+      [](void* context, const char* name, const char* description, int isDefault) {
+        auto& a = *static_cast<Adding*>(context);
+        try {
+          if (isDefault) a.list.defaultIndex = static_cast<int>(a.list.printers.size());
+          a.list.printers.push_back({name, description});
+        } catch (...) {
+          a.outOfMemory = true;
+        }
+      },
+      reason, sizeof reason);
   if (adding.outOfMemory) throw std::bad_alloc();
+  if (!read) {
+    list = PrinterList();
+    list.error = texts::PrinterListUnreadable(*reason ? reason : texts::kPrintSystemSilent);
+  }
   return list;
 }
 
@@ -45,7 +68,7 @@ PrintJob::PrintJob(const std::string& printer, const std::string& title, double 
     : state_(std::make_unique<State>()) {
   State& s = *state_;
   s.printer = printer;
-  s.module = PrintModule();
+  s.module = Module();
   if (!s.module) throw PlatformError(texts::CannotPrint(printer, texts::kPrintServerUnreachable));
   s.job = s.module->job_open(printer.c_str(), title.c_str(), widthPt, lengthPt);
   if (!s.job) throw std::bad_alloc();
@@ -73,7 +96,7 @@ const std::string& PrintJob::Error() const { return state_->error; }
 
 JobOutcome WaitForJob(const std::string& printer, int id, double seconds) {
   JobOutcome outcome;
-  const VireloPrintModule* module = PrintModule();
+  const VireloPrintModule* module = Module();
   if (!module) {
     outcome.reason = texts::kPrintServerUnreachable;
     return outcome;

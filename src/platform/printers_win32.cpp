@@ -41,7 +41,11 @@ PrinterList QueryPrinters() {
     DWORD needed = 0;
     if (EnumPrintersW(kWhich, nullptr, kLevel, buffer.data(), static_cast<DWORD>(buffer.size()), &needed, &count)) break;
     count = 0;
-    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return list;
+    // The spooler not running is not a system without printers: the list is asked for again.
+    if (const DWORD error = GetLastError(); error != ERROR_INSUFFICIENT_BUFFER) {
+      list.error = texts::PrinterListUnreadable(texts::PrintServerUnreachable(SystemMessage(error)));
+      return list;
+    }
     buffer.resize(needed);
   }
   const auto* printers = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
@@ -56,6 +60,9 @@ PrinterList QueryPrinters() {
   }
   return list;
 }
+
+// The spooler's calls take no deadline of ours.
+void SetPrintServerDeadline(double) {}
 
 // The spooler's jobs are not followed here: their fate stays unknown.
 JobOutcome WaitForJob(const std::string&, int, double) { return {JobState::Unknown, std::string(texts::kJobNotFollowed)}; }

@@ -127,6 +127,19 @@ inline constexpr std::string_view kJobNotFollowed = "this system's print jobs ca
 inline constexpr std::string_view kPrintServerUnreachable = "the print server cannot be reached";
 inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
 inline constexpr std::string_view kNotAPrinter = "not a printer of the system";
+// The print server not reached (with the system's reason), or silent past
+// the deadline; a list that could not be read is not a list of no printers.
+inline std::string PrintServerUnreachable(std::string_view why) {
+  return detail::Cat({"no se puede conectar con el servidor de impresoras (", why, ")"});
+}
+inline std::string PrintServerTimedOut(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return detail::Cat({"el servidor de impresoras no responde tras ", text, " s"});
+}
+inline std::string PrinterListUnreadable(std::string_view reason) {
+  return detail::Cat({"ERROR: No se puede leer la lista de impresoras: ", reason, "."});
+}
 inline constexpr std::string_view kDefaultJobName = "Virelo";
 inline std::string PngPatternWithoutPage(std::string_view pattern) {
   return detail::Cat({"ERROR: The file name \"", pattern, "\" needs exactly one %d for the page number"});

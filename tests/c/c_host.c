@@ -12,7 +12,15 @@
 
 #include "host_check.h"
 
-static const char kNoPrinter[] = "ERROR: No hay impresora definida.";
+#ifdef _WIN32
+/* The spooler runs and lists no printer. */
+static const char kNoPrinterHere[] = "ERROR: No hay impresora definida.";
+#else
+/* The tests' CUPS_SERVER names a socket that is not there: the list cannot be read. */
+static const char kNoPrinterHere[] =
+    "ERROR: No se puede leer la lista de impresoras: no se puede conectar con el servidor de impresoras "
+    "(No such file or directory).";
+#endif
 
 static int exists(const char *path) {
   struct stat st;
@@ -179,10 +187,10 @@ static void check_definition(const char *ticket, const char *missing_device) {
   host_scene = "no printer";
   host_forget_messages();
   PreviewRep();
-  CHECK_ONE_MESSAGE(kNoPrinter, "PreviewRep");
+  CHECK_ONE_MESSAGE(kNoPrinterHere, "PreviewRep");
   host_forget_messages();
   PrintRep();
-  CHECK_ONE_MESSAGE(kNoPrinter, "PrintRep");
+  CHECK_ONE_MESSAGE(kNoPrinterHere, "PrintRep");
 
   host_scene = "AbrirCaja with a report";
   host_forget_messages();

@@ -15,6 +15,10 @@
 #include "host_check.h"
 
 static const char kNoPrinter[] = "ERROR: No hay impresora definida.";
+/* The tests' CUPS_SERVER names a socket that is not there: the list cannot be read. */
+static const char kServerDown[] =
+    "ERROR: No se puede leer la lista de impresoras: no se puede conectar con el servidor de impresoras "
+    "(No such file or directory).";
 
 /* Whether a shared object whose file name starts with prefix is mapped. */
 static int mapped(const char *prefix) {
@@ -50,13 +54,14 @@ static void check_export(const char *pdf) {
   }
 }
 
-static void check_no_printer(void) {
+/* Without the module there are no printers; with it, no server to ask. */
+static void check_no_printer(const char *expected) {
   host_forget_messages();
   PrintRep();
-  CHECK_ONE_MESSAGE(kNoPrinter, "PrintRep finds no printer");
+  CHECK_ONE_MESSAGE(expected, "PrintRep finds no printer");
   host_forget_messages();
   PreviewRep();
-  CHECK_ONE_MESSAGE(kNoPrinter, "PreviewRep finds no printer");
+  CHECK_ONE_MESSAGE(expected, "PreviewRep finds no printer");
 }
 
 int main(int argc, char **argv) {
@@ -73,14 +78,14 @@ int main(int argc, char **argv) {
     check_export(argv[2]);
     CHECK(!mapped("libcups"), "exporting maps no print system");
     CHECK(!mapped("libgtk-3") && !mapped("libgdk-3"), "exporting maps no toolkit");
-    check_no_printer();
+    check_no_printer(kServerDown);
     CHECK(mapped("virelo-cups.so") && mapped("libcups"), "printing loads the print-system module");
     CHECK(!mapped("libgtk-3"), "without a display the toolkit is never loaded");
   } else if (strcmp(mode, "absent") == 0) {
     host_scene = "modules absent";
     setenv("DISPLAY", ":4711", 1);
     check_export(argv[2]);
-    check_no_printer();
+    check_no_printer(kNoPrinter);
     CHECK_INT(VireloDescribeReport(NULL, 0) > 0, 1, "the report still describes itself");
     CHECK(!mapped("libcups") && !mapped("libgtk-3"), "nothing of either is mapped");
   } else {

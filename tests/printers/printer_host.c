@@ -168,7 +168,9 @@ static void check_carry(void) {
   CHECK_MESSAGES(0, "nothing shown");
 }
 
-static void check_no_printers(void) {
+/* The list could not be read: each call that needs it asks again, and the
+ * output says why there is none. */
+static void check_no_printers(const char *expected) {
   host_forget_messages();
   InitReport(NULL, NULL);
   CHECK(host_describe() && strstr(host_describe(), "\n  \"printers\": []") != NULL, "an empty printer list");
@@ -178,10 +180,10 @@ static void check_no_printers(void) {
   CHECK_INT(printer_index(), -1, "SetPrinter does nothing");
   CHECK_MESSAGES(0, "nothing shown before the output");
   PreviewRep();
-  CHECK_ONE_MESSAGE(kNoPrinter, "PreviewRep");
+  CHECK_ONE_MESSAGE(expected, "PreviewRep");
   host_forget_messages();
   PrintRep();
-  CHECK_ONE_MESSAGE(kNoPrinter, "PrintRep");
+  CHECK_ONE_MESSAGE(expected, "PrintRep");
 }
 
 static double seconds_now(void) {
@@ -231,13 +233,15 @@ static void check_hang(void) {
   }
   snprintf(server, sizeof server, "127.0.0.1:%d", port);
   setenv("CUPS_SERVER", server, 1);
+  VireloSetPrintServerDeadline(2);
 
   started = seconds_now();
-  InitReport(NULL, NULL); /* the first call that asks for the printer list */
+  CHECK_INT(VireloFindPrinter("*"), -1, "no printer from a silent server"); /* the first reading of the list */
   elapsed = seconds_now() - started;
   printf("the printer list took %.1f s from a silent server\n", elapsed);
-  CHECK(elapsed < 30.0, "the library gives up on a silent server within 30 s");
-  check_no_printers();
+  CHECK(elapsed >= 1.9 && elapsed < 5.0, "the library waits out the host's deadline of 2 s, and little more");
+  check_no_printers(
+      "ERROR: No se puede leer la lista de impresoras: el servidor de impresoras no responde tras 2 s.");
 
   kill(child, SIGKILL);
   waitpid(child, NULL, 0);
@@ -254,7 +258,10 @@ int main(int argc, char **argv) {
     check_hang();
   } else if (strcmp(mode, "none") == 0) {
     host_scene = "no server";
-    check_no_printers();
+    /* The tests' CUPS_SERVER names a socket that is not there. */
+    check_no_printers(
+        "ERROR: No se puede leer la lista de impresoras: no se puede conectar con el servidor de impresoras "
+        "(No such file or directory).");
   } else {
     fprintf(stderr, "usage: %s list|carry|hang|none\n", argv[0]);
     return 2;

@@ -3,19 +3,47 @@
 
 #include <cups/cups.h>
 
+#include <chrono>
+#include <string>
+
 #include "modules/module_abi.h"
 
 namespace virelo::modules::cups {
 
-// A connection to the print server, or nullptr when it cannot be reached. A
-// server that accepts and never answers would otherwise block for minutes: the
-// connection is given 3 s and each reply replySeconds.
-http_t* Connect(double replySeconds);
+// How long a request waits for the server, as the host set it.
+double DeadlineSeconds();
+void SetDeadline(double seconds);
+
+// The time one request (or a job's step) may take. A server that accepts and
+// never answers would otherwise hold the host for minutes; once expired, the
+// connection it watches is given up.
+struct Deadline {
+  std::chrono::steady_clock::time_point end;
+  double seconds = 0;
+  bool expired = false;
+  explicit Deadline(double s) { Restart(s); }
+  void Restart(double s) {
+    seconds = s;
+    end = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(s));
+  }
+  double Left() const;
+};
+
+// A connection to the print server whose every wait ends by the deadline, or
+// nullptr when the server cannot be reached (why says what the system said).
+// The deadline must outlive the connection.
+http_t* Connect(Deadline& deadline, std::string* why = nullptr);
+
+// The reason for the last failure on a connection under the deadline.
+std::string Reason(const Deadline& deadline);
 
 // Closes its connection when it goes.
 struct Connection {
+  Deadline deadline;
+  std::string why;
   http_t* http = nullptr;
-  explicit Connection(double replySeconds) : http(Connect(replySeconds)) {}
+  explicit Connection(double seconds) : deadline(seconds), http(Connect(deadline, &why)) {}
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() {
@@ -23,7 +51,10 @@ struct Connection {
   }
 };
 
-void ListPrinters(void* context, void (*add)(void* context, const char* name, const char* description, int isDefault));
+int ListPrinters(void* context, void (*add)(void* context, const char* name, const char* description, int isDefault),
+                 char* reason, size_t size);
+// Copies text into the caller's buffer, cut to size.
+void CopyOut(const std::string& text, char* out, size_t size);
 
 VireloPrintJob* JobOpen(const char* printer, const char* title, double widthPt, double lengthPt);
 const char* JobError(VireloPrintJob* job);

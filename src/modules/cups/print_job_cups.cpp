@@ -9,33 +9,52 @@
 #include "modules/cups/print_cups.h"
 #include "texts/texts.h"
 
-// The job as the module keeps it; the core holds only the pointer.
+namespace virelo::modules::cups {
+namespace {
+// Past the deadline the host has waited enough: cancelling gets only this much more.
+constexpr double kCancelSeconds = 2.0;
+}  // namespace
+}  // namespace virelo::modules::cups
+
+// The job as the module keeps it; the core holds only the pointer. Its
+// connection watches its deadline, restarted for each step of the job.
 struct VireloPrintJob {
+  virelo::modules::cups::Deadline deadline{virelo::modules::cups::DeadlineSeconds()};
   http_t* http = nullptr;
   cups_dest_t* dest = nullptr;
   cups_dinfo_t* info = nullptr;
   int id = 0;
   bool started = false;
   bool finished = false;
+  bool handedOver = false;
   std::string error;
   std::string notice;
 
   ~VireloPrintJob() {
-    if (started && !finished && http) {
-      cupsFinishDestDocument(http, dest, info);
-      cupsCancelDestJob(http, dest, id);
-    }
+    if (id > 0 && !handedOver) Cancel();
     if (info) cupsFreeDestInfo(info);
     if (dest) cupsFreeDests(1, dest);
     if (http) httpClose(http);
+  }
+
+  // A connection whose server fell silent may stand in the middle of a
+  // request: the server is asked once more on a connection of its own.
+  void Cancel() noexcept {
+    using namespace virelo::modules::cups;
+    const double brief = std::min(kCancelSeconds, DeadlineSeconds());
+    if (http && !deadline.expired) {
+      deadline.Restart(brief);
+      if (started && !finished) cupsFinishDestDocument(http, dest, info);
+      cupsCancelDestJob(http, dest, id);
+      if (!deadline.expired) return;
+    }
+    Connection c(brief);
+    if (c.http) cupsCancelDestJob(c.http, dest, id);
   }
 };
 
 namespace virelo::modules::cups {
 namespace {
-
-// A silent server must not hang the host; a job's replies may take longer than the list's.
-constexpr double kReplySeconds = 30.0;
 
 // An IPP name holds at most 255 bytes, and the server replaces a longer job
 // name with "Untitled": keep what fits, without splitting a UTF-8 character.
@@ -47,15 +66,10 @@ std::string JobName(const std::string& title) {
   return title.substr(0, n);
 }
 
-std::string Reason() {
-  const char* text = cupsLastErrorString();
-  return text && *text ? text : std::string(texts::kPrintSystemSilent);
-}
-
 // Short enough for the string's own buffer: setting it cannot fail for want of memory.
 void Fail(VireloPrintJob& job) noexcept {
   try {
-    job.error = Reason();
+    job.error = Reason(job.deadline);
   } catch (...) {
     job.error = texts::kOutOfMemory;
   }
@@ -130,14 +144,24 @@ int AddMedia(VireloPrintJob& s, const char* printer, int w, int l, int options, 
 
 // Fills in the job; the first failure leaves its reason in error.
 void Start(VireloPrintJob& s, const char* printer, const std::string& title, double widthPt, double lengthPt) {
-  s.http = Connect(kReplySeconds);
-  if (!s.http) {
-    s.error = texts::kPrintServerUnreachable;
-    return;
+  s.deadline.Restart(DeadlineSeconds());
+  s.http = Connect(s.deadline, &s.error);
+  if (!s.http) return;
+  // From the list, on this connection: asking for one printer by name falls
+  // back, when the server is silent, to the library's own connection, which
+  // waits a minute per request.
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(s.http, &dests);
+  if (const cups_dest_t* dest = s.deadline.expired ? nullptr : cupsGetDest(printer, nullptr, count, dests)) {
+    cupsCopyDest(const_cast<cups_dest_t*>(dest), 0, &s.dest);
   }
-  s.dest = cupsGetNamedDest(s.http, printer, nullptr);
+  cupsFreeDests(count, dests);
   if (!s.dest) {
-    Fail(s);
+    if (s.deadline.expired || count == 0) {
+      Fail(s);
+    } else {
+      s.error = texts::kNotAPrinter;
+    }
     return;
   }
   s.info = cupsCopyDestInfo(s.http, s.dest);
@@ -155,19 +179,10 @@ void Start(VireloPrintJob& s, const char* printer, const std::string& title, dou
   }
   if (cupsStartDestDocument(s.http, s.dest, s.info, s.id, title.c_str(), CUPS_FORMAT_PDF, 0, nullptr, 1) !=
       HTTP_STATUS_CONTINUE) {
-    Fail(s);
-    cupsCancelDestJob(s.http, s.dest, s.id);
+    Fail(s);  // the job is cancelled when it is closed
     return;
   }
   s.started = true;
-}
-
-// Copies text into the caller's buffer, cut to size.
-void CopyOut(const std::string& text, char* out, size_t size) {
-  if (!out || size == 0) return;
-  const size_t n = std::min(text.size(), size - 1);
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
 }
 
 // The values of a keyword or text attribute, joined by ", "; "none" is no reason.
@@ -223,9 +238,9 @@ std::string PrinterReason(http_t* http, const char* printer) {
 
 int JobWait(const char* printer, int id, double seconds, char* reason, size_t size) {
   try {
-    Connection c(kReplySeconds);
+    Connection c(DeadlineSeconds());
     if (!c.http) {
-      CopyOut(std::string(texts::kPrintServerUnreachable), reason, size);
+      CopyOut(c.why, reason, size);
       return 0;
     }
     char uri[HTTP_MAX_URI];
@@ -234,6 +249,7 @@ int JobWait(const char* printer, int id, double seconds, char* reason, size_t si
     static const char* const kWanted[] = {"job-state", "job-state-reasons", "job-state-message",
                                           "job-printer-state-message"};
     for (;;) {
+      c.deadline.Restart(DeadlineSeconds());
       ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
       ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
       ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
@@ -241,7 +257,7 @@ int JobWait(const char* printer, int id, double seconds, char* reason, size_t si
       Response r{cupsDoRequest(c.http, request, "/")};
       ipp_attribute_t* state = r.ipp ? ippFindAttribute(r.ipp, "job-state", IPP_TAG_ENUM) : nullptr;
       if (!state) {
-        CopyOut(Reason(), reason, size);
+        CopyOut(Reason(c.deadline), reason, size);
         return 0;
       }
       const int value = ippGetInteger(state, 0);
@@ -251,6 +267,7 @@ int JobWait(const char* printer, int id, double seconds, char* reason, size_t si
         std::string why = value == IPP_JSTATE_COMPLETED ? Messages(r.ipp) : JobReason(r.ipp);
         // A job that waits says little; the printer says why.
         if (!ended) {
+          c.deadline.Restart(DeadlineSeconds());
           const std::string printerWhy = PrinterReason(c.http, printer);
           if (!printerWhy.empty()) why = why.empty() ? printerWhy : why + "; " + printerWhy;
         }
@@ -283,6 +300,7 @@ const char* JobError(VireloPrintJob* job) { return job->error.c_str(); }
 
 int JobWrite(VireloPrintJob* job, const void* data, size_t length) {
   if (!job->error.empty() || !job->started) return 0;
+  job->deadline.Restart(DeadlineSeconds());
   if (cupsWriteRequestData(job->http, static_cast<const char*>(data), length) != HTTP_STATUS_CONTINUE) {
     Fail(*job);
     return 0;
@@ -292,13 +310,19 @@ int JobWrite(VireloPrintJob* job, const void* data, size_t length) {
 
 int JobFinish(VireloPrintJob* job) {
   if (!job->started) return 0;
+  // A connection given up mid-document cannot finish it.
+  if (job->deadline.expired) {
+    if (job->error.empty()) Fail(*job);
+    return 0;
+  }
   job->finished = true;
+  job->deadline.Restart(DeadlineSeconds());
   const ipp_status_t status = cupsFinishDestDocument(job->http, job->dest, job->info);
   if (!job->error.empty() || status > IPP_STATUS_OK_CONFLICTING) {
     if (job->error.empty()) Fail(*job);
-    cupsCancelDestJob(job->http, job->dest, job->id);
-    return 0;
+    return 0;  // cancelled when closed
   }
+  job->handedOver = true;
   return 1;
 }
 

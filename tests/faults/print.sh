@@ -1,0 +1,153 @@
+#!/bin/bash
+# The print server goes away or hangs under a running till, then comes back:
+# the same process must print again, and say meanwhile what went wrong.
+#   print.sh HOST LISTADO.rep down   cupsd stopped before the first print, then started again
+#   print.sh HOST LISTADO.rep hung   cupsd SIGSTOP'd before the first print and between prints, then resumed
+set -u
+host=$1 listado=$2 scenario=$3
+source "$(dirname "$0")/../support/cupsd.sh"
+cupsd_usable || exit 77
+
+fail() { echo "FAIL [$scene]: $*" >&2; exit 1; }
+
+resume() { [ -n "${CUPSD_PID:-}" ] && kill -CONT "$CUPSD_PID" 2>/dev/null; }
+finish() {
+  resume
+  if [ -n "${HOST_PID:-}" ]; then
+    kill "$HOST_PID" 2>/dev/null
+    wait "$HOST_PID" 2>/dev/null
+  fi
+  cupsd_stop
+}
+trap finish EXIT
+
+cupsd_start || exit 1
+cupsd_add_test_printers || exit 1
+
+server_down() {
+  stop_pid "$CUPSD_PID"
+  unset CUPSD_PID
+}
+
+# Again on the same folders: the same socket, the same queues.
+server_up() {
+  cupsd -f -c "$CUPSD_DIR/etc/cupsd.conf" -s "$CUPSD_DIR/etc/cups-files.conf" \
+    >>"$CUPSD_DIR/log/cupsd.out" 2>&1 </dev/null &
+  CUPSD_PID=$!
+  local i=0
+  until lpstat -r 2>/dev/null | grep -q 'is running'; do
+    i=$((i + 1))
+    [ $i -gt 250 ] && fail "cupsd did not come back within 5 s"
+    sleep 0.02
+  done
+  # Queues the old server had not yet written down are added again.
+  lpstat -e 2>/dev/null | grep -qx CAJA || cupsd_add_test_printers || fail "queues not restored"
+}
+
+# One host process for the whole scenario: the library keeps its state in it.
+start_host() {
+  coproc HOST { "$host" "$listado"; }
+  HOST_PID=$HOST_PID
+  exec {to_host}>&"${HOST[1]}" {from_host}<&"${HOST[0]}"
+}
+
+# Ends its input; the host must then leave by itself, with status 0.
+stop_host() {
+  local pid=$HOST_PID
+  exec {to_host}>&- {from_host}<&-
+  eval "exec ${HOST[1]}>&- ${HOST[0]}<&-"
+  wait "$pid" || fail "the host left with status $?"
+  unset HOST_PID
+}
+
+# ask COMMAND: sets result, printer, ms, messages.
+ask() {
+  echo "$1" >&"$to_host"
+  IFS=$'\x1f' read -r result printer ms messages <&"$from_host" || fail "the host died at '$1'"
+}
+
+expect_message() {  # expect_message TEXT: exactly one message, this one
+  [ "$messages" = "$1" ] || fail "message '$messages' (result $result, $ms ms), wanted '$1'"
+}
+expect_job_on() {  # expect_job_on PRINTER
+  [ "$result" -gt 0 ] && [ "$printer" = "$1" ] || fail "job '$result' on '$printer', wanted a job on $1 ($messages)"
+  [ -z "$messages" ] || fail "printing said '$messages'"
+}
+expect_within() {  # expect_within MIN_MS MAX_MS
+  [ "$ms" -ge "$1" ] && [ "$ms" -le "$2" ] || fail "took $ms ms, wanted $1..$2"
+}
+
+unreadable="ERROR: No se puede leer la lista de impresoras:"
+case $scenario in
+  down)
+    # Down before the first print: each way into the list says why, and comes back with the server.
+    for way in find setprinter; do
+      server_down
+      start_host
+      scene="down, first print"
+      ask print
+      [ "$result" = -1 ] || fail "printed ($result) with no server"
+      case $messages in
+        "$unreadable no se puede conectar con el servidor de impresoras ("?*").") ;;
+        *) fail "message '$messages', wanted the unreachable server with its reason" ;;
+      esac
+      down_message=$messages
+      scene="down, PrintRep"
+      ask printrep
+      expect_message "$down_message"
+      scene="down, VireloFindPrinter"
+      ask "find *"
+      [ "$result" = -1 ] && [ -z "$messages" ] || fail "find gave $result '$messages'"
+      server_up
+      if [ $way = find ]; then
+        scene="up again, VireloFindPrinter reads the list"
+        ask "find *"
+        [ "$result" = 0 ] || fail "find * gave $result"
+        scene="up again, print"
+        ask print
+        expect_job_on Zebra_Etiquetas
+        ask printrep
+        [ -z "$messages" ] || fail "PrintRep said '$messages'"
+      else
+        # Were the list read only by the print, it would go to the default printer.
+        scene="up again, SetPrinter reads the list"
+        ask "setprinter caja"
+        ask print
+        expect_job_on CAJA
+      fi
+      stop_host
+    done
+    # A server that answers with no printers keeps the library's own message.
+    scene="no printers"
+    for p in CAJA OFICINA_HP Zebra_Etiquetas; do lpadmin -x $p || fail "lpadmin -x $p"; done
+    start_host
+    ask print
+    expect_message "ERROR: No hay impresora definida."
+    ;;
+  hung)
+    deadline=3 low=2900 high=5500  # the deadline, then at most 2 s for a cancel and the load's slack
+    timed_out="el servidor de impresoras no responde tras $deadline s"
+    start_host
+    ask "deadline $deadline"
+    scene="hung before the first print"
+    kill -STOP "$CUPSD_PID"
+    ask print
+    expect_message "$unreadable $timed_out."
+    expect_within $low $high
+    resume
+    scene="resumed, first print"
+    ask print
+    expect_job_on Zebra_Etiquetas
+    scene="hung between prints"
+    kill -STOP "$CUPSD_PID"
+    ask print
+    expect_message "ERROR: No se pudo imprimir en Zebra_Etiquetas: $timed_out"
+    expect_within $low $high
+    resume
+    scene="resumed, next print"
+    ask print
+    expect_job_on Zebra_Etiquetas
+    ;;
+  *) echo "unknown scenario $scenario" >&2; exit 2 ;;
+esac
+echo "ok: $scenario"
