@@ -65,6 +65,7 @@ set(VIRELO_SOURCES_SHARED
   platform/clock.cpp
   platform/convert.cpp
   platform/encoding.cpp
+  platform/export_file.cpp
   platform/mask.cpp
   platform/messages.cpp
   platform/random.cpp

@@ -2,7 +2,8 @@
 // and moved over it only once complete and on disk, so that neither a failed
 // pass, a killed process nor a power cut leaves a part of a file in place of
 // a good one; a device, a FIFO or a descriptor of the process takes the bytes
-// in place. One implementation file per system.
+// in place. The buffering is shared; opening, writing out and committing are
+// one implementation file per system.
 #pragma once
 
 #include <cstddef>
@@ -43,6 +44,7 @@ class ExportFile {
  private:
   bool Flush();
   bool Fail(int error);
+  bool WriteOut(const char* data, std::size_t length);  // per system; false after Fail
 
   long long handle_ = -1;  // the system's descriptor or handle
   bool inPlace_ = false, named_ = false, regular_ = false;

@@ -17,8 +17,6 @@
 namespace virelo::platform {
 namespace {
 
-constexpr std::size_t kBuffer = 1 << 16;
-
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -131,14 +129,6 @@ int ProcessDescriptor(const std::string& path) {
   return -1;
 }
 
-ExportFile::~ExportFile() { Abandon(); }
-
-bool ExportFile::Fail(int error) {
-  error_ = std::strerror(error);
-  errno = error;  // for a writer that reports errno
-  return false;
-}
-
 bool ExportFile::OpenDescriptor(int descriptor) {
   // A copy of the descriptor shares its offset: what the host writes there
   // afterwards comes after the document, not over it.
@@ -192,28 +182,9 @@ bool ExportFile::OpenBeside(const std::string& target) {
   return true;
 }
 
-bool ExportFile::Flush() {
-  if (buffer_.empty()) return true;
+bool ExportFile::WriteOut(const char* data, std::size_t length) {
   int error = 0;
-  const bool ok = WriteQuietly(static_cast<int>(handle_), buffer_.data(), buffer_.size(), !regular_, error);
-  buffer_.clear();
-  return ok || Fail(error);
-}
-
-bool ExportFile::Write(const void* data, std::size_t length) {
-  if (handle_ < 0) return error_.empty() ? Fail(EBADF) : false;
-  if (buffer_.size() + length <= kBuffer) {
-    buffer_.append(static_cast<const char*>(data), length);
-    return true;
-  }
-  if (!Flush()) return false;
-  if (length < kBuffer) {
-    buffer_.append(static_cast<const char*>(data), length);
-    return true;
-  }
-  int error = 0;
-  return WriteQuietly(static_cast<int>(handle_), static_cast<const char*>(data), length, !regular_, error) ||
-         Fail(error);
+  return WriteQuietly(static_cast<int>(handle_), data, length, !regular_, error) || Fail(error);
 }
 
 bool ExportFile::Commit() {

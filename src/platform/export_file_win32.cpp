@@ -15,8 +15,6 @@
 namespace virelo::platform {
 namespace {
 
-constexpr std::size_t kBuffer = 1 << 16;
-
 bool WriteAll(int fd, const char* data, std::size_t length, int& error) {
   error = 0;
   while (length > 0) {
@@ -34,14 +32,6 @@ bool WriteAll(int fd, const char* data, std::size_t length, int& error) {
 }  // namespace
 
 int ProcessDescriptor(const std::string&) { return -1; }
-
-ExportFile::~ExportFile() { Abandon(); }
-
-bool ExportFile::Fail(int error) {
-  error_ = std::strerror(error);
-  errno = error;  // for a writer that reports errno
-  return false;
-}
 
 bool ExportFile::OpenDescriptor(int descriptor) {
   const int fd = ::_dup(descriptor);
@@ -71,27 +61,9 @@ bool ExportFile::OpenBeside(const std::string& target) {
   return true;
 }
 
-bool ExportFile::Flush() {
-  if (buffer_.empty()) return true;
+bool ExportFile::WriteOut(const char* data, std::size_t length) {
   int error = 0;
-  const bool ok = WriteAll(static_cast<int>(handle_), buffer_.data(), buffer_.size(), error);
-  buffer_.clear();
-  return ok || Fail(error);
-}
-
-bool ExportFile::Write(const void* data, std::size_t length) {
-  if (handle_ < 0) return error_.empty() ? Fail(EBADF) : false;
-  if (buffer_.size() + length <= kBuffer) {
-    buffer_.append(static_cast<const char*>(data), length);
-    return true;
-  }
-  if (!Flush()) return false;
-  if (length < kBuffer) {
-    buffer_.append(static_cast<const char*>(data), length);
-    return true;
-  }
-  int error = 0;
-  return WriteAll(static_cast<int>(handle_), static_cast<const char*>(data), length, error) || Fail(error);
+  return WriteAll(static_cast<int>(handle_), data, length, error) || Fail(error);
 }
 
 bool ExportFile::Commit() {
