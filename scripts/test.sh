@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once normally, once as the 32-bit
 # Windows DLL under wine, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then, where clang is found, a short run of
-# each fuzz target.
+# UndefinedBehaviorSanitizer; the threaded host under ThreadSanitizer; then,
+# where clang is found, a short run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -27,6 +27,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVIRELO_SANITIZE=ON -DVIRELO_BUILD_BENCH=OFF
+
+echo "== two threads at once under ThreadSanitizer (the library and that host only)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRELO_TSAN=ON -DVIRELO_BUILD_BENCH=OFF >/dev/null
+ninja -C build-tsan -j "$jobs" virelo_faults_threads_host
+(cd build-tsan && ctest --output-on-failure -R '^faults[.]threads[.]' --timeout 300)
 
 echo "== fuzz targets: a short run of each (where clang is found)"
 bash fuzz/smoke.sh

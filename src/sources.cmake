@@ -73,6 +73,7 @@ set(VIRELO_SOURCES_SHARED
   library/check_codes.cpp
   library/check_observer.cpp
   library/describe.cpp
+  library/boundary.cpp
 )
 set(VIRELO_SOURCES_EXPORTS library/RepMain.cpp)
 set(VIRELO_SOURCES_POSIX

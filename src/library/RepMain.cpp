@@ -250,6 +250,7 @@ VIRELO_API int32_t VIRELO_CALL AbrirCaja(const char* device, const void* data, i
 }
 
 VIRELO_API void VIRELO_CALL VireloSetMessageSink(VireloMessageSink sink, void* context) {
+  const library::AtBoundary at;  // not while another thread's message is delivered
   library::Guarded([&] {
     library::g_hostSink = sink;
     platform::SetMessageSink(sink ? library::SinkTrampoline : nullptr, context);

@@ -2,8 +2,11 @@
 // its own text, and a function that returns a number returns -1.
 #pragma once
 
+#include <atomic>
 #include <exception>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <type_traits>
 
 #include "platform/messages.h"
@@ -42,6 +45,71 @@ Result Guarded(Result onError, Body&& body) noexcept {
   }
 }
 
+// One active report and one printer choice per process: one caller at a
+// time. A second thread waits at the boundary for the whole of the first's
+// call, a print or a preview included. The thread that holds it enters again
+// without waiting: the sink and the preview's event loop run inside a call,
+// and what they call is refused or allowed below, never deadlocked.
+//
+// AgrItem runs once per value, where even an uncontended mutex costs more
+// than storing the value. The first thread to call holds a bias instead: it
+// enters with plain stores. A second thread that calls revokes the bias once
+// for the life of the process (a barrier on every thread, then a wait until
+// the first is out of its call) and from then on every call takes the mutex.
+#if defined(__ELF__)
+#define VIRELO_FAST_TLS [[gnu::tls_model("initial-exec")]]
+#else
+#define VIRELO_FAST_TLS
+#endif
+VIRELO_FAST_TLS inline constinit thread_local bool t_biased = false;  // this thread holds the bias
+
+class BoundaryLock {
+ public:
+  void Enter() noexcept {
+    if (t_biased) [[likely]] {
+      const unsigned depth = biasedDepth_.load(std::memory_order_relaxed);
+      biasedDepth_.store(depth + 1, std::memory_order_relaxed);
+      // Pairs with the barrier the revoking thread runs on every thread:
+      // either it sees this thread inside, or this thread sees the bias gone.
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (depth != 0 || !revoked_.load(std::memory_order_relaxed)) [[likely]] return;
+      biasedDepth_.store(0, std::memory_order_release);
+      t_biased = false;
+    }
+    EnterLocked();
+  }
+  void Leave() noexcept {
+    if (t_biased) [[likely]] {
+      biasedDepth_.store(biasedDepth_.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+      return;
+    }
+    LeaveLocked();
+  }
+
+ private:
+  void EnterLocked() noexcept;
+  void LeaveLocked() noexcept;
+
+  std::atomic<unsigned> biasedDepth_{0};  // written by the bias holder only
+  std::atomic<bool> revoked_{false};
+  bool biasTaken_ = false;  // under mutex_
+  std::mutex mutex_;
+  // Only the owner stores its own id here, and clears it before unlocking,
+  // so no other thread can read its own id from it.
+  std::atomic<std::thread::id> owner_{};
+  unsigned depth_ = 0;  // read and written by the owner only
+};
+
+inline BoundaryLock g_boundaryLock;
+
+class AtBoundary {
+ public:
+  AtBoundary() noexcept { g_boundaryLock.Enter(); }
+  ~AtBoundary() { g_boundaryLock.Leave(); }
+  AtBoundary(const AtBoundary&) = delete;
+  AtBoundary& operator=(const AtBoundary&) = delete;
+};
+
 // An export called while a message is shown runs inside the sink (or the
 // dialog's loop), in the middle of another export whose report may be
 // half-built or about to be freed: it does nothing and says so.
@@ -61,11 +129,13 @@ inline bool Refused(const char* function) noexcept {
 // The body of an export that touches the report or the printer choice.
 template <class Body>
 void Export(const char* function, Body&& body) noexcept {
+  const AtBoundary at;
   if (!Refused(function)) Guarded(body);
 }
 
 template <class Result, class Body>
 Result Export(const char* function, Result onRefusal, Body&& body) noexcept {
+  const AtBoundary at;
   if (Refused(function)) return onRefusal;
   return Guarded(onRefusal, body);
 }

@@ -28,4 +28,8 @@ struct FileStatus {
 
 FileStatus StatFile(const std::string& path);
 
+// A full memory barrier run on every thread of the process, as if each had
+// executed one: what lets one thread's hot path go without a fence of its own.
+void BarrierOnEveryThread() noexcept;
+
 }  // namespace virelo::platform

@@ -1,5 +1,10 @@
+#include <linux/membarrier.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +40,23 @@ FileStatus StatFile(const std::string& path) {
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return status;
+}
+
+void BarrierOnEveryThread() noexcept {
+  if (::syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0 &&
+      ::syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+    return;
+  if (::syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0) return;
+  // No membarrier (an old kernel, a sandbox): taking write access from a
+  // page every thread may have touched makes the kernel interrupt each CPU
+  // that runs one of them, which serialises it.
+  const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  static void* const page = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (page != MAP_FAILED) {
+    static_cast<volatile char*>(page)[0] = 1;
+    if (::mprotect(page, size, PROT_READ) == 0) ::mprotect(page, size, PROT_READ | PROT_WRITE);
+  }
+  std::atomic_thread_fence(std::memory_order_seq_cst);
 }
 
 }  // namespace virelo::platform

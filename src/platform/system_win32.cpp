@@ -59,4 +59,6 @@ FileStatus StatFile(const std::string& path) {
   return status;
 }
 
+void BarrierOnEveryThread() noexcept { ::FlushProcessWriteBuffers(); }
+
 }  // namespace virelo::platform
