@@ -6,32 +6,33 @@
 
 namespace virelo::library {
 
-void BoundaryLock::EnterLocked() noexcept {
+BoundaryLock::Token BoundaryLock::EnterLocked() noexcept {
   const std::thread::id self = std::this_thread::get_id();
   if (owner_.load(std::memory_order_relaxed) == self) {
     ++depth_;
-    return;
+    return kLocked;
   }
   mutex_.lock();
   if (!biasTaken_) {
     // The first caller: it keeps the bias and enters on it from now on.
     biasTaken_ = true;
     t_biased = true;
+    inside_.store(1, std::memory_order_relaxed);  // before a second thread can look
     mutex_.unlock();
-    Enter();
-    return;
+    return 0;
   }
-  if (!revoked_.load(std::memory_order_relaxed)) {
-    revoked_.store(true, std::memory_order_relaxed);
+  if (!(platform::detail::g_callGate.load(std::memory_order_relaxed) & kGateShared)) {
+    platform::detail::g_callGate.fetch_or(kGateShared, std::memory_order_relaxed);
     platform::BarrierOnEveryThread();
     // The holder may be in a long call (a print, a preview): this wait
     // happens once per process.
-    while (biasedDepth_.load(std::memory_order_acquire) != 0) {
+    while (inside_.load(std::memory_order_acquire) != 0) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
   owner_.store(self, std::memory_order_relaxed);
   depth_ = 1;
+  return kLocked;
 }
 
 void BoundaryLock::LeaveLocked() noexcept {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <new>
@@ -65,33 +66,43 @@ VIRELO_FAST_TLS inline constinit thread_local bool t_biased = false;  // this th
 
 class BoundaryLock {
  public:
-  void Enter() noexcept {
+  // What Leave needs back: the bias holder's "inside a call" flag as Enter
+  // found it (set in a call made from inside another), whether the lock was
+  // taken, and whether the call gate was clear so nothing is refused.
+  using Token = std::uint8_t;
+  static constexpr Token kWasInside = 1, kLocked = 2, kGateClear = 4;
+
+  Token Enter() noexcept {
     if (t_biased) [[likely]] {
-      const unsigned depth = biasedDepth_.load(std::memory_order_relaxed);
-      biasedDepth_.store(depth + 1, std::memory_order_relaxed);
+      const Token was = inside_.load(std::memory_order_relaxed);
+      inside_.store(1, std::memory_order_relaxed);
       // Pairs with the barrier the revoking thread runs on every thread:
       // either it sees this thread inside, or this thread sees the bias gone.
       std::atomic_signal_fence(std::memory_order_seq_cst);
-      if (depth != 0 || !revoked_.load(std::memory_order_relaxed)) [[likely]] return;
-      biasedDepth_.store(0, std::memory_order_release);
+      const std::uint8_t gate = platform::detail::g_callGate.load(std::memory_order_relaxed);
+      if (gate == 0) [[likely]] return was | kGateClear;
+      if (!(gate & kGateShared) || was != 0) return was;
+      inside_.store(0, std::memory_order_release);
       t_biased = false;
     }
-    EnterLocked();
+    return EnterLocked();
   }
-  void Leave() noexcept {
-    if (t_biased) [[likely]] {
-      biasedDepth_.store(biasedDepth_.load(std::memory_order_relaxed) - 1, std::memory_order_release);
-      return;
-    }
-    LeaveLocked();
+  void Leave(Token token) noexcept {
+    // Once the lock is in use nobody reads the flag again: the store is
+    // harmless there, and the bias holder's path keeps no branch for it.
+    inside_.store(token & kWasInside, std::memory_order_release);
+    if (token & kLocked) [[unlikely]] LeaveLocked();
   }
 
  private:
-  void EnterLocked() noexcept;
+  // Set in the call gate, for good, once a second thread has called.
+  static constexpr std::uint8_t kGateShared = 2;
+  static_assert((kGateShared & platform::detail::kGateShowing) == 0);
+
+  Token EnterLocked() noexcept;
   void LeaveLocked() noexcept;
 
-  std::atomic<unsigned> biasedDepth_{0};  // written by the bias holder only
-  std::atomic<bool> revoked_{false};
+  std::atomic<std::uint8_t> inside_{0};  // written by the bias holder only
   bool biasTaken_ = false;  // under mutex_
   std::mutex mutex_;
   // Only the owner stores its own id here, and clears it before unlocking,
@@ -104,10 +115,15 @@ inline BoundaryLock g_boundaryLock;
 
 class AtBoundary {
  public:
-  AtBoundary() noexcept { g_boundaryLock.Enter(); }
-  ~AtBoundary() { g_boundaryLock.Leave(); }
+  AtBoundary() noexcept : token_(g_boundaryLock.Enter()) {}
+  ~AtBoundary() { g_boundaryLock.Leave(token_); }
+  // No message was being shown as the call came in: nothing to refuse.
+  bool GateClear() const noexcept { return (token_ & BoundaryLock::kGateClear) != 0; }
   AtBoundary(const AtBoundary&) = delete;
   AtBoundary& operator=(const AtBoundary&) = delete;
+
+ private:
+  const BoundaryLock::Token token_;
 };
 
 // An export called while a message is shown runs inside the sink (or the
@@ -129,14 +145,15 @@ inline bool Refused(const char* function) noexcept {
 // The body of an export that touches the report or the printer choice.
 template <class Body>
 void Export(const char* function, Body&& body) noexcept {
-  const AtBoundary at;
-  if (!Refused(function)) Guarded(body);
+  const BoundaryLock::Token token = g_boundaryLock.Enter();
+  if ((token & BoundaryLock::kGateClear) || !Refused(function)) Guarded(body);
+  g_boundaryLock.Leave(token);
 }
 
 template <class Result, class Body>
 Result Export(const char* function, Result onRefusal, Body&& body) noexcept {
   const AtBoundary at;
-  if (Refused(function)) return onRefusal;
+  if (!at.GateClear() && Refused(function)) return onRefusal;
   return Guarded(onRefusal, body);
 }
 

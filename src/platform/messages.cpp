@@ -10,9 +10,8 @@
 namespace virelo::platform {
 
 namespace detail {
-bool g_showingMessage = false;
+std::atomic<std::uint8_t> g_callGate{0};
 }
-using detail::g_showingMessage;
 
 namespace {
 
@@ -55,14 +54,15 @@ ScopedMessageSink::~ScopedMessageSink() { SetMessageSink(previous_, previousCont
 
 void ShowMessage(std::string_view text) noexcept {
   try {
-    if (g_showingMessage) {
+    if (ShowingMessage()) {
       if (!g_showingWaiting && g_waiting.size() < kMaxWaiting) g_waiting.emplace_back(text);
       return;
     }
     struct Showing {
-      Showing() { g_showingMessage = true; }
+      Showing() { detail::g_callGate.fetch_or(detail::kGateShowing, std::memory_order_relaxed); }
       ~Showing() {
-        g_showingMessage = g_showingWaiting = false;
+        detail::g_callGate.fetch_and(static_cast<std::uint8_t>(~detail::kGateShowing), std::memory_order_relaxed);
+        g_showingWaiting = false;
         g_waiting.clear();
       }
     } showing;

@@ -3,6 +3,8 @@
 // standard error. Showing a message never throws.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 
 namespace virelo::platform {
@@ -33,12 +35,17 @@ class ScopedMessageSink {
 };
 
 namespace detail {
-extern bool g_showingMessage;  // kept by ShowMessage
-}
+// Read first by every call into the library, AgrItem's once per value: zero
+// while nothing stands in a call's way. ShowMessage keeps kGateShowing; the
+// library's boundary keeps bits of its own.
+inline constexpr std::uint8_t kGateShowing = 1;
+extern std::atomic<std::uint8_t> g_callGate;
+}  // namespace detail
 
 // Whether a message is being shown: the library is inside the sink or the
-// dialog, in the middle of whatever raised the message. Every export asks,
-// AgrItem once per value, so it is a plain read.
-inline bool ShowingMessage() noexcept { return detail::g_showingMessage; }
+// dialog, in the middle of whatever raised the message.
+inline bool ShowingMessage() noexcept {
+  return (detail::g_callGate.load(std::memory_order_relaxed) & detail::kGateShowing) != 0;
+}
 
 }  // namespace virelo::platform
