@@ -30,7 +30,7 @@ run_suite build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVIRELO_SANITIZE=ON -DVIRELO_
 
 echo "== two threads at once under ThreadSanitizer (the library and that host only)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIRELO_TSAN=ON -DVIRELO_BUILD_BENCH=OFF >/dev/null
-ninja -C build-tsan -j "$jobs" virelo_faults_threads_host
+ninja -C build-tsan -j "$jobs" virelo_faults_threads_host virelo_faults_threads_longjmp_host
 (cd build-tsan && ctest --output-on-failure -R '^faults[.]threads[.]' --timeout 300)
 
 echo "== fuzz targets: a short run of each (where clang is found)"

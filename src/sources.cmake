@@ -62,6 +62,7 @@ set(VIRELO_SOURCES_SHARED
   render/pdf/font.cpp
   render/pdf/objects.cpp
   render/text.cpp
+  platform/call_stack.cpp
   platform/clock.cpp
   platform/convert.cpp
   platform/encoding.cpp

@@ -68,9 +68,10 @@ class BoundaryLock {
  public:
   // What Leave needs back: the bias holder's "inside a call" flag as Enter
   // found it (set in a call made from inside another), whether the lock was
-  // taken, and whether the call gate was clear so nothing is refused.
+  // taken; and whether the call gate was clear, so nothing is refused, or
+  // the call was refused.
   using Token = std::uint8_t;
-  static constexpr Token kWasInside = 1, kLocked = 2, kGateClear = 4;
+  static constexpr Token kWasInside = 1, kLocked = 2, kGateClear = 4, kRefused = 8;
 
   Token Enter() noexcept {
     if (t_biased) [[likely]] {
@@ -86,6 +87,15 @@ class BoundaryLock {
       t_biased = false;
     }
     return EnterLocked();
+  }
+  // After a host left its sink without returning: the Leave of every call
+  // it skipped never ran, so the calling thread's one live call is this one.
+  Token RestartAtOneCall(Token token) noexcept {
+    if (token & kLocked) {
+      depth_ = 1;
+      return token;
+    }
+    return static_cast<Token>(token & ~kWasInside);
   }
   void Leave(Token token) noexcept {
     // Once the lock is in use nobody reads the flag again: the store is
@@ -117,8 +127,6 @@ class AtBoundary {
  public:
   AtBoundary() noexcept : token_(g_boundaryLock.Enter()) {}
   ~AtBoundary() { g_boundaryLock.Leave(token_); }
-  // No message was being shown as the call came in: nothing to refuse.
-  bool GateClear() const noexcept { return (token_ & BoundaryLock::kGateClear) != 0; }
   AtBoundary(const AtBoundary&) = delete;
   AtBoundary& operator=(const AtBoundary&) = delete;
 
@@ -136,25 +144,35 @@ class AtBoundary {
   }
 }
 
-inline bool Refused(const char* function) noexcept {
-  if (!platform::ShowingMessage()) [[likely]] return false;
+// A call that finds the call gate set: refused while a message is shown,
+// unless the sink was left without returning. The token to leave with,
+// with kRefused set when refused.
+[[gnu::cold, gnu::noinline]] inline BoundaryLock::Token Admit(const char* function, BoundaryLock::Token token) noexcept {
+  if (!platform::ShowingMessage()) return token;
+  if (platform::RecoverFromLeftSink()) return g_boundaryLock.RestartAtOneCall(token);
   SayRefused(function);
-  return true;
+  return token | BoundaryLock::kRefused;
 }
 
 // The body of an export that touches the report or the printer choice.
 template <class Body>
 void Export(const char* function, Body&& body) noexcept {
-  const BoundaryLock::Token token = g_boundaryLock.Enter();
-  if ((token & BoundaryLock::kGateClear) || !Refused(function)) Guarded(body);
+  BoundaryLock::Token token = g_boundaryLock.Enter();
+  if ((token & BoundaryLock::kGateClear) || !((token = Admit(function, token)) & BoundaryLock::kRefused)) {
+    Guarded(body);
+  }
   g_boundaryLock.Leave(token);
 }
 
 template <class Result, class Body>
 Result Export(const char* function, Result onRefusal, Body&& body) noexcept {
-  const AtBoundary at;
-  if (!at.GateClear() && Refused(function)) return onRefusal;
-  return Guarded(onRefusal, body);
+  BoundaryLock::Token token = g_boundaryLock.Enter();
+  Result result = onRefusal;
+  if ((token & BoundaryLock::kGateClear) || !((token = Admit(function, token)) & BoundaryLock::kRefused)) {
+    result = Guarded(onRefusal, body);
+  }
+  g_boundaryLock.Leave(token);
+  return result;
 }
 
 }  // namespace virelo::library

@@ -4,6 +4,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/call_stack.h"
 #include "platform/encoding.h"
 #include "platform/gui.h"
 
@@ -24,7 +25,25 @@ std::deque<std::string> g_waiting;
 // sink that loops fill the memory.
 constexpr std::size_t kMaxWaiting = 16;
 
-void Deliver(const std::string& text) {
+// The frame that calls into the sink or the dialog while it runs. A host
+// that leaves its sink by longjmp or by an exception of its own (a Pascal
+// raise, a structured exception caught beyond us) skips every destructor
+// from there up, and with them the end of the message's showing.
+std::uintptr_t g_deliveringFrame = 0;
+
+void ForgetShownMessage() noexcept {
+  detail::g_callGate.fetch_and(static_cast<std::uint8_t>(~detail::kGateShowing), std::memory_order_relaxed);
+  g_showingWaiting = false;
+  g_waiting.clear();
+  g_deliveringFrame = 0;
+}
+
+[[gnu::noinline]] void Deliver(const std::string& text) {
+  // This function's own frame: the sink's frames lie below it.
+  g_deliveringFrame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  struct Delivered {
+    ~Delivered() { g_deliveringFrame = 0; }
+  } delivered;
   if (g_sink) {
     g_sink(text.c_str(), g_context);
     return;
@@ -39,6 +58,17 @@ void Deliver(const std::string& text) {
 }
 
 }  // namespace
+
+bool RecoverFromLeftSink() noexcept {
+  if (!ShowingMessage() || g_deliveringFrame == 0) return false;
+  // Stacks grow down on every system we build for: whatever runs inside the
+  // sink stands below the frame that called it, and a host back from it by
+  // a jump stands above.
+  const std::uintptr_t entered = StackWhereEntered();
+  if (entered == 0 || entered <= g_deliveringFrame) return false;
+  ForgetShownMessage();
+  return true;
+}
 
 void SetMessageSink(MessageSink sink, void* context) {
   g_sink = sink;
@@ -60,11 +90,7 @@ void ShowMessage(std::string_view text) noexcept {
     }
     struct Showing {
       Showing() { detail::g_callGate.fetch_or(detail::kGateShowing, std::memory_order_relaxed); }
-      ~Showing() {
-        detail::g_callGate.fetch_and(static_cast<std::uint8_t>(~detail::kGateShowing), std::memory_order_relaxed);
-        g_showingWaiting = false;
-        g_waiting.clear();
-      }
+      ~Showing() { ForgetShownMessage(); }
     } showing;
     Deliver(std::string(text));
     g_showingWaiting = true;

@@ -34,6 +34,13 @@ class ScopedMessageSink {
   void* previousContext_;
 };
 
+// A sink left without returning (a longjmp or the host's own exception out
+// of it) leaves the state of a message being shown behind. Asked when a call
+// finds that state: clears it and returns true when the call came in from
+// above the frame that called the sink, so the sink is gone from this
+// thread's stack. Only for calls made through the library's exports.
+bool RecoverFromLeftSink() noexcept;
+
 namespace detail {
 // Read first by every call into the library, AgrItem's once per value: zero
 // while nothing stands in a call's way. ShowMessage keeps kGateShowing; the

@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <linux/membarrier.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/call_stack.h"
 #include "platform/system.h"
 
 namespace virelo::platform {
@@ -57,6 +59,15 @@ void BarrierOnEveryThread() noexcept {
     if (::mprotect(page, size, PROT_READ) == 0) ::mprotect(page, size, PROT_READ | PROT_WRITE);
   }
   std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
+bool InThisImage(std::uintptr_t address) noexcept {
+  static const void* const ours = [] {
+    Dl_info info{};
+    return dladdr(reinterpret_cast<const void*>(&InThisImage), &info) ? info.dli_fbase : nullptr;
+  }();
+  Dl_info info{};
+  return ours && dladdr(reinterpret_cast<const void*>(address), &info) && info.dli_fbase == ours;
 }
 
 }  // namespace virelo::platform

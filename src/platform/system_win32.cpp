@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/call_stack.h"
 #include "platform/system.h"
 #include "platform/win32_text.h"
 
@@ -60,5 +61,12 @@ FileStatus StatFile(const std::string& path) {
 }
 
 void BarrierOnEveryThread() noexcept { ::FlushProcessWriteBuffers(); }
+
+bool InThisImage(std::uintptr_t address) noexcept {
+  HMODULE ours = nullptr, theirs = nullptr;
+  constexpr DWORD flags = GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT;
+  return ::GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(&InThisImage), &ours) &&
+         ::GetModuleHandleExW(flags, reinterpret_cast<LPCWSTR>(address), &theirs) && ours == theirs;
+}
 
 }  // namespace virelo::platform
