@@ -60,7 +60,26 @@ FileStatus StatFile(const std::string& path) {
   return status;
 }
 
-void BarrierOnEveryThread() noexcept { ::FlushProcessWriteBuffers(); }
+void BarrierOnEveryThread() noexcept {
+  // Looked up rather than imported: a host on a system older than the call
+  // still loads the DLL.
+  using Flush = VOID(WINAPI*)();
+  static const Flush flush = reinterpret_cast<Flush>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "FlushProcessWriteBuffers")));
+  if (flush) {
+    flush();
+    return;
+  }
+  // Taking write access from a page every thread may have touched makes the
+  // system interrupt each processor that runs one of them, which serialises it.
+  static void* const page = ::VirtualAlloc(nullptr, 1, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (page) {
+    DWORD old = 0;
+    static_cast<volatile char*>(page)[0] = 1;
+    if (::VirtualProtect(page, 1, PAGE_READONLY, &old)) ::VirtualProtect(page, 1, PAGE_READWRITE, &old);
+  }
+  ::MemoryBarrier();
+}
 
 bool InThisImage(std::uintptr_t address) noexcept {
   HMODULE ours = nullptr, theirs = nullptr;
