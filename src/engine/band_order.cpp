@@ -203,7 +203,7 @@ void TQuickRep::ArrangeBands() {
     if (i < result.size()) order_.splice(order_.end(), order_, where_.at(result[i]));
   }
   Relabel();
-  stale_ = true;
+  MarkStale();
 }
 
 namespace {
@@ -305,7 +305,7 @@ void TQuickRep::Insert(TQRCustomBand* band, OrderList::iterator before) {
   const auto entry = order_.insert(before, OrderEntry{band});
   where_[band] = entry;
   Label(entry);
-  stale_ = true;
+  MarkStale();
 }
 
 void TQuickRep::MoveBefore(TQRCustomBand* band, OrderList::iterator before) {
@@ -313,7 +313,7 @@ void TQuickRep::MoveBefore(TQRCustomBand* band, OrderList::iterator before) {
   if (before == entry) return;
   order_.splice(before, order_, entry);
   Label(entry);
-  stale_ = true;
+  MarkStale();
 }
 
 // A band that holds no links and that no band links to.
@@ -395,7 +395,7 @@ void TQuickRep::RemoveBand(TQRCustomBand* band) {
       std::erase(named->second, band);
       if (named->second.empty()) bandNames_.erase(named);
     }
-    stale_ = true;
+    MarkStale();
     if (alone) {
       if (const auto* sd = band->AsSubDetail()) structured_.erase(sd);
       return;
@@ -439,6 +439,7 @@ TQRChildBand* TQuickRep::ChildBandOf(const TQRCustomBand* band) const {
 }
 
 void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
+  ShapeChanged();  // a band's type decides where its items' values go, moved or not
   CountType(old, -1);
   CountType(band.BandType(), 1);
   if (const auto* child = band.AsChildBand(); child && Present(&band)) {
@@ -451,7 +452,7 @@ void TQuickRep::TypeChanged(TQRCustomBand& band, TQRBandType old) {
 // A child band that was a leftover at the very end, linked for the first
 // time: it follows a parent that had no child band, or stays where it is.
 void TQuickRep::ParentBandChanged(TQRChildBand& child, const TQRCustomBand* old) {
-  stale_ = true;  // the first child bands are rebuilt with the list
+  MarkStale();  // the first child bands are rebuilt with the list
   if (Present(&child)) {
     CountChild(old, child.BandType(), -1);
     CountChild(child.ParentBand(), child.BandType(), 1);
@@ -547,7 +548,7 @@ void TQuickRep::MoveBlock(OrderList::iterator first, OrderList::iterator last, O
     order_.splice(to, order_, entry);
     Label(entry);
   }
-  stale_ = true;
+  MarkStale();
 }
 
 // The newest sub-detail given a master sub-detail, from the report's or from
@@ -657,7 +658,7 @@ bool TQuickRep::TryGroupBand(TQRSubDetail& sd, TQRCustomBand* old, TQRCustomBand
     CountType(type, 1);
     if (freeChild) CountChild(child->ParentBand(), TQRBandType::rbChild, -1);
     band->bandType_ = type;
-    stale_ = true;  // first child bands go by type, even where nothing moves
+    MarkStale();  // first child bands go by type, even where nothing moves
     MoveBlock(where_.at(band), chainEnd, to);
   }
   if (old) MoveBefore(old, FirstLeftOver());

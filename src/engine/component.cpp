@@ -33,6 +33,7 @@ TControl::~TControl() {
 
 void TControl::SetParent(TControl* parent) {
   if (parent == parent_) return;
+  ShapeChanged();
   if (parent_) parent_->DropControl(this);
   parent_ = parent;
   if (!parent_) return;
@@ -50,6 +51,7 @@ void TControl::SetName(const std::string& name) {
 void TControl::DropControl(TControl* child) {
   const auto it = std::find(controls_.rbegin(), controls_.rend(), child);
   if (it != controls_.rend()) controls_.erase(std::next(it).base());
+  ShapeChanged();
   ForgetControlIndex();
 }
 

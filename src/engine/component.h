@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,6 +17,12 @@
 #include "platform/graphics.h"
 
 namespace virelo::engine {
+
+// Moves on at every change to any report's bands (their order or types) or
+// to any component's children: what lets the item store keep what it has
+// learnt of a band's items, and know when to learn it again.
+inline std::uint32_t g_shapeGeneration = 1;
+inline void ShapeChanged() noexcept { ++g_shapeGeneration; }
 
 // Lets maps keyed by std::string be searched with a string_view.
 struct NameHash {

@@ -153,6 +153,10 @@ class TQuickRep : public TControl {
   void Refresh() const {
     if (stale_) Rebuild();
   }
+  void MarkStale() const {
+    stale_ = true;
+    ShapeChanged();
+  }
   void Rebuild() const;
   // The band's number while bands_ is current, or -1.
   std::ptrdiff_t Listed(const TQRCustomBand* band) const;

@@ -29,6 +29,7 @@
 // used + 2 + pending on carry no meaning. The block grows in 8192-byte steps.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -121,6 +122,10 @@ class TQRep : public engine::TQuickRep {
  private:
   // Whole steps until the block holds the given length; out of AlmaceneItem's way.
   void ExpandaHasta(std::int64_t needed);
+  // Whether a value for the item goes to the store (a detail or sub-detail
+  // band's item that the record format can carry); any other item takes the
+  // value at once or is refused with a message. Learns the band's items.
+  bool IsStoredItem(std::int32_t band, std::int32_t item, const char* value);
 
   // Fields in the order of the record format's needs; all zero in a new report.
   std::int32_t capacity_ = 0;
@@ -135,6 +140,11 @@ class TQRep : public engine::TQuickRep {
   std::int32_t currentDetailBand_ = 0;
   // Allocated once, reused for every value read.
   std::unique_ptr<char[]> workingCopy_;
+  // The items of each detail band learnt by IsStoredItem (0 for any other
+  // band), good while the shape generation is the one seen.
+  static constexpr std::uint32_t kKnownBands = 256;
+  std::uint32_t shapeSeen_ = 0;
+  std::array<std::uint16_t, kKnownBands> detailItems_{};
 };
 
 }  // namespace virelo::runtime

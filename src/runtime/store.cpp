@@ -88,12 +88,12 @@ namespace {
 
 }  // namespace
 
-void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value) {
+bool TQRep::IsStoredItem(std::int32_t band, std::int32_t item, const char* value) {
   if (!ItemExiste(band, item)) [[unlikely]] {
     SayNoSuchItem(band, item);
-    return;
+    return false;
   }
-  if (!EsDetalle(band, item, value)) return;
+  if (!EsDetalle(band, item, value)) return false;
 
   // The record format has one byte for band and item numbers and for the
   // entry count, and two for a length: what they cannot carry is refused
@@ -101,8 +101,23 @@ void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value
   // number is negative here, so one test takes both.
   if ((static_cast<std::uint32_t>(band) | static_cast<std::uint32_t>(item)) > 255) [[unlikely]] {
     SayDetailNumberTooLarge(band, item);
-    return;
+    return false;
   }
+  if (shapeSeen_ != engine::g_shapeGeneration) {
+    detailItems_.fill(0);
+    shapeSeen_ = engine::g_shapeGeneration;
+  }
+  const std::size_t items = Band(static_cast<std::size_t>(band))->ControlCount();
+  detailItems_[static_cast<std::size_t>(band)] = static_cast<std::uint16_t>(items < 256 ? items : 256);
+  return true;
+}
+
+void TQRep::AlmaceneItem(std::int32_t band, std::int32_t item, const char* value) {
+  // A band and item already seen to take stored values, while no band or
+  // field has changed since: what every value after a record's first is.
+  const bool known = static_cast<std::uint32_t>(band) < kKnownBands && shapeSeen_ == engine::g_shapeGeneration &&
+                     static_cast<std::uint32_t>(item) < detailItems_[static_cast<std::size_t>(band)];
+  if (!known && !IsStoredItem(band, item, value)) return;
   const std::uint32_t length = LongitudTexto(value);
   if (length > static_cast<std::uint32_t>(kMaxValue)) [[unlikely]] {
     SayValueTooLong(length, band, item);

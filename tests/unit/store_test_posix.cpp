@@ -227,6 +227,35 @@ TEST_F(StoreTest, MissingItemShowsItsNumbersAndKeepsTheRecordOpen) {
   }
 }
 
+// The store learns which items take stored values; a change to the bands
+// or their fields must be seen by the next value.
+TEST_F(StoreTest, WhereAValueGoesFollowsChangesToTheBands) {
+  report->AlmaceneItem(kDet, 5, "a");
+  report->AlmaceneItem(kSub2, 1, "b");
+  report->NuevoRegistro();
+  ASSERT_EQ(Records(*report).size(), 2u);
+
+  engine::TControl* last = Det().Control(5);
+  last->SetParent(nullptr);
+  {
+    test::MessageCapture messages;
+    report->AlmaceneItem(kDet, 5, "lost");
+    EXPECT_EQ(messages.Messages(), std::vector<std::string>{"ERROR: Item no existe (2 , 5)"})
+        << "the detail band's last field has left it";
+  }
+  last->SetParent(&Det());
+  report->AlmaceneItem(kDet, 5, "back");
+  report->NuevoRegistro();
+  ASSERT_EQ(Records(*report).size(), 3u) << "the field is back in its band";
+
+  report->Band(kSub2)->SetBandType(engine::TQRBandType::rbSummary);
+  const int summary = report->IndiceBanda("SD2");
+  report->AlmaceneItem(summary, 1, "now");
+  report->NuevoRegistro();
+  EXPECT_EQ(Records(*report).size(), 3u) << "a summary band's item is not stored";
+  EXPECT_EQ(Caption(*report, summary, 1), "now");
+}
+
 TEST_F(StoreTest, ClosingWithoutAnOpenRecordChangesNothing) {
   report->NuevoRegistro();
   EXPECT_EQ(report->UsedLength(), 0);
