@@ -245,20 +245,21 @@ int run_receipts(const char* definition, int n, int every, const std::string& ou
   Bands bands;
   const int sample_every = std::max(1, n / 50);
   const int rotating = 8;
+  // Most receipts replace one of a few files; the sample keeps its own.
+  const auto file_of = [&](int i) {
+    char name[64];
+    if (i % sample_every == 0)
+      std::snprintf(name, sizeof name, "muestra-%06d.pdf", i);
+    else
+      std::snprintf(name, sizeof name, "recibo-%d.pdf", i % rotating);
+    return std::string(name);
+  };
   std::vector<int> sample;
   int failed_exports = 0;
   for (int i = 1; i <= n; ++i) {
     if (!fill(definition, i, bands)) return 1;
-    // Most receipts replace one of a few files; the sample keeps its own.
-    char name[64];
-    const bool kept = i % sample_every == 0;
-    if (kept) {
-      std::snprintf(name, sizeof name, "/muestra-%06d.pdf", i);
-      sample.push_back(i);
-    } else {
-      std::snprintf(name, sizeof name, "/recibo-%d.pdf", i % rotating);
-    }
-    const int32_t pages = VireloExportPdf((out + name).c_str());
+    if (i % sample_every == 0) sample.push_back(i);
+    const int32_t pages = VireloExportPdf((out + "/" + file_of(i)).c_str());
     if (pages != 1 && ++failed_exports <= 5) std::fprintf(stderr, "receipt %d: export gave %d\n", i, pages);
     if (i % every == 0 || i == n) meter.take(i);
   }
@@ -271,15 +272,10 @@ int run_receipts(const char* definition, int n, int every, const std::string& ou
   }
   int wrong = 0;
   for (int i : sample) {
-    char name[64];
-    if (i % sample_every == 0)
-      std::snprintf(name, sizeof name, "/muestra-%06d.pdf", i);
-    else
-      std::snprintf(name, sizeof name, "/recibo-%d.pdf", i % rotating);
-    const std::string why = not_own_text(pdf_text(out + name), i);
+    const std::string why = not_own_text(pdf_text(out + "/" + file_of(i)), i);
     if (!why.empty()) {
       ++wrong;
-      std::fprintf(stderr, "%s: %s\n", name + 1, why.c_str());
+      std::fprintf(stderr, "%s: %s\n", file_of(i).c_str(), why.c_str());
     }
   }
   std::printf("receipts %d  seconds %.2f  failed exports %d  messages %d  sample %zu  sample with other text %d\n", n,

@@ -35,5 +35,13 @@ fi
 if [ "$jobs" -gt 0 ]; then
   echo "== $jobs receipts printed on CAJA, one process"
   "$driver" print "$definition" "$jobs" "$every" CAJA "$CUPSD_DIR/spool" || status=1
+  # The queue writes each job over the last: its file holds the last receipt.
+  last=$(printf 'Recibo %06d' "$jobs")
+  if pdftotext "$CUPSD_DIR/out/CAJA.out" - 2>/dev/null | grep -q "$last"; then
+    echo "the queue's file holds $last"
+  else
+    echo "the queue's file does not hold $last" >&2
+    status=1
+  fi
 fi
 exit $status
