@@ -13,7 +13,8 @@
 // to its end, then reads each document the server kept in SPOOLDIR (cupsd with
 // PreserveJobFiles) and counts the receipts that arrived exactly once.
 // Exit status 1 when a receipt is missing, doubled or holds other text, when
-// the library showed a message, or when descriptors or threads grew.
+// the library showed a message, or when descriptors, mapped libraries or
+// threads grew.
 #include <dirent.h>
 
 #include <algorithm>
@@ -198,8 +199,9 @@ class Meter {
   double seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
 
   // Last against the checkpoint nearest a tenth of the run, once start-up is
-  // over (5,000 of 50,000). RSS may wander by allocator slack; descriptors and
-  // threads must come back to the same number. Returns false when they grew.
+  // over (5,000 of 50,000). RSS may wander by allocator slack (up to 1 MB or
+  // 5 %); descriptors, libraries and threads must come back to the same
+  // number. Returns false when one of those grew.
   bool verdict() const {
     if (seen_.empty()) return true;
     const Figures& last = seen_.back();

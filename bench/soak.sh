@@ -21,7 +21,7 @@ trap finish EXIT
 if [ "$jobs" -gt 0 ]; then
   cupsd_usable || exit 77
   # Every job stays listed and keeps its document, so each can be counted.
-  export CUPSD_EXTRA_CONF=$'MaxJobs 0\nPreserveJobHistory Yes\nPreserveJobFiles Yes'
+  CUPSD_EXTRA_CONF=$'MaxJobs 0\nPreserveJobHistory Yes\nPreserveJobFiles Yes'
   cupsd_start || exit 1
   cupsd_add_printer CAJA "Caja principal (tickets)" "$CUPSD_SUPPORT_DIR/roll.ppd" || exit 1
 fi
