@@ -7,6 +7,8 @@
 #   cupsd_set_default NAME
 # cupsd_start exports CUPS_SERVER (libcups and lp* honour it), CUPSD_DIR and
 # CUPSD_PID; cupsd_stop kills it by PID and removes the directory.
+# CUPSD_EXTRA_CONF, when set, holds more cupsd.conf lines (e.g. to keep
+# every job's document in $CUPSD_DIR/spool).
 
 CUPSD_SUPPORT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$CUPSD_SUPPORT_DIR/processes.sh"
@@ -56,6 +58,7 @@ Listen $b/run/cups.sock
 Browsing No
 BrowseLocalProtocols none
 WebInterface No
+${CUPSD_EXTRA_CONF:-}
 DefaultAuthType None
 <Location />
   Order allow,deny
