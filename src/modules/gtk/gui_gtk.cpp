@@ -2,6 +2,7 @@
 // (preview_gtk.cpp) and the table the core finds them by.
 #include <gtk/gtk.h>
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "modules/gtk/gui_gtk.h"
@@ -9,6 +10,7 @@
 
 #ifdef VIRELO_HAVE_X_IO_ERROR_EXIT
 #include <X11/Xlib.h>
+#include <X11/Xlibint.h>  // the display's request buffer
 #include <gdk/gdkx.h>
 #endif
 
@@ -29,15 +31,53 @@ struct Inside {
 // The toolkit's own handler ends the process with _exit. Inside our calls
 // the handler returns instead, and so does the exit handler Xlib calls next:
 // Xlib then marks the connection dead and every later request on it returns
-// at once, so the toolkit's frames unwind normally back to our loop. A
-// longjmp out of the toolkit would leave its main context and signal
-// emissions half done, and a child process would have to paint, print and
-// save through the core from another process; this keeps everything on its
-// own stack. Outside our calls the host keeps the toolkit's behaviour.
-// Not covered: a loss found while a window of ours is busy drawing (a file
-// chooser loading) can still fault inside Xlib, whose requests on the dead
-// connection then get no room in its buffer.
+// at once (its requests dropped, DropRequests), so the toolkit's frames
+// unwind back to our loop, which dispatches nothing more (Iterate). A
+// longjmp out of the toolkit would leave signal emissions linked into
+// GObject's list from a dead stack and its main context half dispatched; a
+// child process would have to paint, print and save through the core from
+// another process, and would share a host's own connection when the host has
+// one. Outside our calls the host keeps the toolkit's behaviour.
+// Not covered: a loss found inside one of the toolkit's own callbacks that
+// then asks for the pointer (a tooltip's timeout) frees what the unanswered
+// query left uninitialised, inside GDK.
 XIOErrorHandler g_toolkitHandler = nullptr;
+
+// What the last request is taken to be once the buffer is emptied: no
+// request is ever merged into it.
+xReq g_noRequest{};
+
+// After the loss requests go into this instead of Xlib's own buffer, and it
+// is emptied after each: one request, at most the protocol's largest
+// (16 MB), always fits. Only the pages a request touches are ever used.
+constexpr std::size_t kSinkSize = std::size_t{32} << 20;
+// Xlib's own buffer, kept: the frames under the loss may still write into it.
+char* g_spentBuffer = nullptr;
+
+// Xlib keeps every request made on a dead connection in its buffer and,
+// once the buffer is full, hands out no room for the next one: the caller
+// (the toolkit, cairo's drawing) writes through a null pointer, or copies a
+// request's data in a loop that flushes for room for ever. Requests are
+// dropped instead, right after they are made.
+void DropRequests(Display* display) {
+  if (!g_spentBuffer) {
+    // Xlib frees it with the display, should the display ever be closed.
+    if (auto* sink = static_cast<char*>(std::malloc(kSinkSize))) {
+      g_spentBuffer = display->buffer;
+      display->buffer = sink;
+      display->bufmax = sink + kSinkSize;
+    }
+  }
+  display->bufptr = display->buffer;
+  display->last_req = reinterpret_cast<char*>(&g_noRequest);
+  // The loss found while Xlib had handed the connection back: room again.
+  if (display->bufmax == display->buffer) display->bufmax = display->buffer + BUFSIZE;  // its smallest buffer
+}
+
+int AfterRequest(Display* display) {
+  if (display->flags & XlibDisplayIOError) DropRequests(display);
+  return 0;
+}
 
 int OnIOError(Display* display) {
   g_lost = true;
@@ -45,8 +85,11 @@ int OnIOError(Display* display) {
   return 0;
 }
 
-void OnIOErrorExit(Display*, void*) {
+void OnIOErrorExit(Display* display, void*) {
   if (g_inside == 0) std::exit(1);  // what Xlib does without an exit handler
+  DropRequests(display);
+  // Called by most requests once they are made.
+  XSetAfterFunction(display, AfterRequest);
 }
 
 void SurviveDisplayLoss() {
@@ -88,7 +131,8 @@ int MessageDialog(const char* text) {
   RunDialog(dialog);
   Destroy(dialog);
   if (g_lost) return 0;  // the text may never have been seen: the core says it elsewhere
-  while (gtk_events_pending()) gtk_main_iteration();
+  while (Iterate(false)) {
+  }
   return 1;
 }
 
@@ -108,6 +152,34 @@ constexpr VireloGuiModule kModule = {VIRELO_MODULE_VERSION, Available, MessageDi
 }  // namespace
 
 bool DisplayLost() { return g_lost; }
+
+bool Iterate(bool mayBlock) {
+  GMainContext* context = g_main_context_default();
+  // Owned by another thread: only the toolkit's own iteration waits for it.
+  if (!g_main_context_acquire(context)) return g_main_context_iteration(context, mayBlock);
+  gint priority = 0;
+  g_main_context_prepare(context, &priority);
+  GPollFD local[32];
+  GPollFD* fds = local;
+  gint size = G_N_ELEMENTS(local);
+  gint timeout = 0;
+  gint count = 0;
+  while ((count = g_main_context_query(context, priority, &timeout, fds, size)) > size) {
+    if (fds != local) g_free(fds);
+    size = count;
+    fds = g_new(GPollFD, size);
+  }
+  if (!mayBlock || g_lost) timeout = 0;
+  if (count > 0 || timeout != 0) g_main_context_get_poll_func(context)(fds, static_cast<guint>(count), timeout);
+  // Checked even when the display is gone, which keeps the context's
+  // sequence as it expects it for the host's next iteration.
+  const bool ready = g_main_context_check(context, priority, fds, count);
+  const bool dispatch = ready && !g_lost;
+  if (dispatch) g_main_context_dispatch(context);
+  if (fds != local) g_free(fds);
+  g_main_context_release(context);
+  return dispatch;
+}
 
 void Destroy(GtkWidget* widget) {
   if (!g_lost) gtk_widget_destroy(widget);
@@ -141,7 +213,7 @@ int RunDialog(GtkWidget* dialog) {
   g_object_ref(dialog);
   gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
   gtk_widget_show(dialog);
-  while (!state.done && !g_lost) g_main_context_iteration(nullptr, TRUE);
+  while (!state.done && !g_lost) Iterate(true);
   g_signal_handler_disconnect(dialog, response);
   g_signal_handler_disconnect(dialog, close);
   g_signal_handler_disconnect(dialog, destroy);

@@ -325,7 +325,7 @@ void RunPreview(const char* title, const VireloPreviewDocument& document) {
     window.Show(title ? title : "");
     // Dispatches the thread's events, the host's windows included, until the
     // preview is closed.
-    while (!window.Closed() && !DisplayLost()) g_main_context_iteration(nullptr, TRUE);
+    while (!window.Closed() && !DisplayLost()) Iterate(true);
   }
   if (DisplayLost()) return;
   // The window's destruction waits in the connection's buffer until the
