@@ -15,6 +15,13 @@ namespace virelo::platform {
 // /proc/self/fd/N), or -1 when it leads to none.
 int ProcessDescriptor(const std::string& path);
 
+// For each system's sweep of the partial files killed exports leave: the
+// process a partial file's name says wrote it (0 when it is no such name),
+// and whether a file's first bytes are those an export writes (none, a PDF's
+// or a PNG's), so that no other file is ever taken for one.
+long PartialFileWriter(const char* name);
+bool BegunAsExport(const char* head, std::size_t length);
+
 class ExportFile {
  public:
   ExportFile() = default;
