@@ -29,6 +29,12 @@ class ExportFile {
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
 
+  // A name that opens a device or a pipe though it looks like a file's
+  // (NUL, COM1, \\.\pipe\NAME on Windows): written in place. True when the
+  // name is one, then open or with the reason it is not in Error(); false,
+  // with nothing done, for any other name (and always where devices are
+  // told by their node, as FIFOs are: OpenInPlace).
+  bool OpenDevice(const std::string& path);
   // Each false with the system's reason in Error().
   // Writes into the process's descriptor, at its offset, sharing it.
   bool OpenDescriptor(int descriptor);

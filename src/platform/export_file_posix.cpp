@@ -120,6 +120,8 @@ int ProcessDescriptor(const std::string& path) {
   return -1;
 }
 
+bool ExportFile::OpenDevice(const std::string&) { return false; }
+
 bool ExportFile::OpenDescriptor(int descriptor) {
   // A copy of the descriptor shares its offset: what the host writes there
   // afterwards comes after the document, not over it.

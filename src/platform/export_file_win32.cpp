@@ -87,6 +87,39 @@ void RemoveStalePartials(const std::string& folder) {
   FindClose(search);
 }
 
+bool Separator(char c) { return c == '\\' || c == '/'; }
+
+// A name in the device namespace: \\.\pipe\NAME, \\.\COM10.
+bool InDeviceSpace(const std::string& path) {
+  if (path.size() <= 4 || !Separator(path[0]) || !Separator(path[1]) || (path[2] != '.' && path[2] != '?') ||
+      !Separator(path[3])) {
+    return false;
+  }
+  // \\?\C:\... and \\?\UNC\... are files' names in their long form.
+  const std::string rest = path.substr(4);
+  return !(rest.size() >= 2 && rest[1] == ':') && _strnicmp(rest.c_str(), "UNC", 3) != 0;
+}
+
+// That, or one of the reserved names of devices in any folder, with or
+// without an extension (NUL, com1.txt, CONOUT$).
+bool DeviceName(const std::string& path) {
+  if (InDeviceSpace(path)) return true;
+  std::size_t start = path.find_last_of("/\\:");
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string base = path.substr(start, path.find_first_of(".:", start) - start);
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (_stricmp(base.c_str(), "CONIN$") == 0 || _stricmp(base.c_str(), "CONOUT$") == 0) return true;
+  for (const char* name : {"CON", "PRN", "AUX", "NUL"}) {
+    if (_stricmp(base.c_str(), name) == 0) return true;
+  }
+  return base.size() == 4 && (_strnicmp(base.c_str(), "COM", 3) == 0 || _strnicmp(base.c_str(), "LPT", 3) == 0) &&
+         base[3] >= '1' && base[3] <= '9';
+}
+
+std::string SystemMessage(DWORD error) {
+  return std::error_code(static_cast<int>(error), std::system_category()).message();
+}
+
 bool WriteAll(int fd, const char* data, std::size_t length, int& error) {
   error = 0;
   while (length > 0) {
@@ -104,6 +137,35 @@ bool WriteAll(int fd, const char* data, std::size_t length, int& error) {
 }  // namespace
 
 int ProcessDescriptor(const std::string&) { return -1; }
+
+bool ExportFile::OpenDevice(const std::string& path) {
+  if (!DeviceName(path)) return false;
+  // Opened once only: opening a pipe takes its one waiting connection. A
+  // pipe whose instances are all busy is refused rather than waited for.
+  const HANDLE device = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+  if (device == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // Newer systems give a reserved name with an extension to a file, which
+    // may not be there yet.
+    if (!InDeviceSpace(path) && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) return false;
+    error_ = SystemMessage(error);
+    return true;
+  }
+  if (GetFileType(device) == FILE_TYPE_DISK) {  // a file after all: written beside
+    CloseHandle(device);
+    return false;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(device), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(device);
+    Fail(errno);
+    return true;
+  }
+  handle_ = fd;
+  inPlace_ = true;
+  return true;
+}
 
 bool ExportFile::OpenDescriptor(int descriptor) {
   const int fd = ::_dup(descriptor);
@@ -153,7 +215,7 @@ bool ExportFile::Commit() {
   if (::_close(fd) != 0) return Fail(errno);
   if (inPlace_) return true;
   if (!MoveFileExA(partial_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error_ = std::error_code(static_cast<int>(GetLastError()), std::system_category()).message();
+    error_ = SystemMessage(GetLastError());
     return false;
   }
   named_ = false;

@@ -1,8 +1,9 @@
 # Exports from the DLL and from virelo.exe through the faults a file meets
-# on Windows: a host killed mid-export, the flush before the move, records
-# that cannot print, text clipped at a band's edge, a font whose character
-# map names glyphs it does not hold, and CSV data with lone CR line ends or
-# rows too wide to hold.
+# on Windows: a host killed mid-export, the flush before the move, pipes
+# and devices by name (a pipe whose reader leaves), records that cannot
+# print, text clipped at a band's edge, a font whose character map names
+# glyphs it does not hold, and CSV data with lone CR line ends or rows too
+# wide to hold.
 add_executable(virelo_exports_host ${CMAKE_CURRENT_LIST_DIR}/exports_host.c)
 set_target_properties(virelo_exports_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON)
 target_link_options(virelo_exports_host PRIVATE -static -static-libgcc)
@@ -14,11 +15,16 @@ add_test(NAME faults.wine.exports.killed_export
          COMMAND bash ${exports_script} killed_export ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${VIRELO_WINEPREFIX}
                  $<TARGET_FILE:virelo_exports_host>
                  ${PROJECT_SOURCE_DIR}/tests/c/ticket.rep ${exports_work}/killed_export)
+add_test(NAME faults.wine.exports.devices
+         COMMAND bash ${exports_script} devices ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${VIRELO_WINEPREFIX}
+                 $<TARGET_FILE:virelo_exports_host>
+                 ${PROJECT_SOURCE_DIR}/tests/c/ticket.rep ${exports_work}/devices)
 add_test(NAME faults.wine.exports.records_sink
          COMMAND bash ${exports_script} records_sink ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${VIRELO_WINEPREFIX}
                  $<TARGET_FILE:virelo_exports_host>
                  ${exports_work}/records_sink)
-set_tests_properties(faults.wine.exports.killed_export faults.wine.exports.records_sink PROPERTIES
+set_tests_properties(faults.wine.exports.killed_export faults.wine.exports.devices faults.wine.exports.records_sink
+                     PROPERTIES
                      ENVIRONMENT "${VIRELO_WINE_ENV}" FIXTURES_REQUIRED wine TIMEOUT 120)
 # The server that moves files must start under the trace: a prefix whose
 # server runs only for this test.

@@ -2,6 +2,7 @@
 # One case of the DLL's export faults under wine (see exports.cmake).
 # usage: exports.sh killed_export WINE_RUN PREFIX HOST.exe TICKET.rep WORK_DIR
 #        exports.sh synced        WINE_RUN PREFIX HOST.exe TICKET.rep WORK_DIR
+#        exports.sh devices       WINE_RUN PREFIX HOST.exe TICKET.rep WORK_DIR
 #        exports.sh records_sink  WINE_RUN PREFIX HOST.exe WORK_DIR
 #        exports.sh csv           VIRELO WORK_DIR   (virelo.exe through exports_cli.sh)
 set -u
@@ -111,6 +112,32 @@ PY
 )
     [ "$order" = "flushed moved in order" ] || { grep -v '^[0-9]* +++' trace.txt | head -20; fail "$order"; }
     WINEPREFIX=$prefix wineserver -k 2>/dev/null
+    ;;
+
+  devices)
+    # Names of pipes and devices take the bytes in place: a pipe whose
+    # reader leaves is an error, not a hang; one read to its end gets the
+    # document a file gets; NUL takes it; a pipe nobody serves is refused.
+    # None leaves a file in the folder the host runs in.
+    wine_run=$1 prefix=$2 host=$3 rep=$(winpath "$4") work=$5
+    run() { timeout 60 "$wine_run" --prefix "$prefix" "$host" "$@"; }
+    rm -rf "$work" && mkdir -p "$work/cwd" && cd "$work/cwd" || exit 1
+    run pdf "$rep" 50 "$(winpath "$work/file.pdf")" 2>/dev/null >/dev/null
+    pdf_whole "$work/file.pdf" || fail "the export to a file is not a whole PDF"
+    run pipe "$rep" 20000 100 "$(winpath "$work/left.bin")" 2>"$work/left.err" >/dev/null
+    survived "$work/left.err" || fail "pipe: the host did not survive: $(cat "$work/left.err")"
+    [ "$(result_of "$work/left.err")" = -1 ] || fail "pipe: the export returned '$(result_of "$work/left.err")', not -1"
+    grep -q '^message: .*Broken pipe' "$work/left.err" || fail "pipe: no 'Broken pipe' message: $(cat "$work/left.err")"
+    run pipe "$rep" 50 0 "$(winpath "$work/read.pdf")" 2>"$work/read.err" >/dev/null
+    [ "$(result_of "$work/read.err")" = 1 ] || fail "pipe read to its end: $(cat "$work/read.err")"
+    cmp -s "$work/file.pdf" "$work/read.pdf" || fail "the pipe's reader did not get the file's document"
+    run pdf "$rep" 50 NUL 2>"$work/nul.err" >/dev/null
+    [ "$(result_of "$work/nul.err")" = 1 ] || fail "NUL: $(cat "$work/nul.err")"
+    run pdf "$rep" 50 '\\.\pipe\virelo-nobody' 2>"$work/nobody.err" >/dev/null
+    [ "$(result_of "$work/nobody.err")" = -1 ] || fail "a pipe nobody serves: $(cat "$work/nobody.err")"
+    grep -q '^message: ' "$work/nobody.err" || fail "a pipe nobody serves: no message"
+    left=$(ls -A)
+    [ -z "$left" ] || fail "left in the host's folder: $left"
     ;;
 
   records_sink)

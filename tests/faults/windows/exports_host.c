@@ -6,6 +6,9 @@
  * usage: exports_host pdf|png DEFINITION.rep DATA TARGET
  *          DATA: a file of band<TAB>item<TAB>value lines, or a number of
  *          lines for ticket.rep's LINEA band
+ *        exports_host pipe DEFINITION.rep LINES KEEP OUT
+ *          exports into a pipe of its own, whose reader writes to OUT what
+ *          it reads and leaves after KEEP bytes (0: at the end)
  *        exports_host wait
  *          prints its process id and sleeps for a minute
  */
@@ -56,6 +59,28 @@ static int feed_file(const char *path) {
   return 1;
 }
 
+struct reader {
+  HANDLE pipe;
+  DWORD keep;
+  FILE *out;
+};
+
+static DWORD WINAPI read_pipe(LPVOID param) {
+  struct reader *r = param;
+  char bytes[4096];
+  DWORD got = 0, n, want;
+  if (ConnectNamedPipe(r->pipe, NULL) || GetLastError() == ERROR_PIPE_CONNECTED) {
+    for (;;) {
+      want = r->keep && r->keep - got < sizeof bytes ? r->keep - got : sizeof bytes;
+      if (want == 0 || !ReadFile(r->pipe, bytes, want, &n, NULL) || n == 0) break;
+      fwrite(bytes, 1, n, r->out);
+      got += n;
+    }
+  }
+  CloseHandle(r->pipe);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   int result;
   _setmode(_fileno(stdout), _O_BINARY);
@@ -67,8 +92,31 @@ int main(int argc, char **argv) {
     return 0;
   }
   VireloSetMessageSink(sink, NULL);
+  if (argc == 6 && strcmp(argv[1], "pipe") == 0) {
+    char name[64];
+    struct reader r;
+    HANDLE thread;
+    snprintf(name, sizeof name, "\\\\.\\pipe\\virelo-exports-%lu", (unsigned long)GetCurrentProcessId());
+    r.pipe = CreateNamedPipeA(name, PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, NULL);
+    r.keep = (DWORD)atol(argv[4]);
+    r.out = fopen(argv[5], "wb");
+    if (r.pipe == INVALID_HANDLE_VALUE || !r.out) {
+      fprintf(stderr, "cannot make the pipe %s or open %s\n", name, argv[5]);
+      return 2;
+    }
+    thread = CreateThread(NULL, 0, read_pipe, &r, 0, NULL);
+    InitReport(argv[2], "Ticket");
+    feed_lines(atoi(argv[3]));
+    result = VireloExportPdf(name);
+    fprintf(stderr, "result: %d\nsurvived\n", result);
+    /* An export that never opened the pipe leaves the reader waiting. */
+    if (WaitForSingleObject(thread, 5000) != WAIT_OBJECT_0) fprintf(stderr, "the reader was never reached\n");
+    fclose(r.out);
+    fflush(stderr);
+    ExitProcess(0);
+  }
   if (argc != 5 || (strcmp(argv[1], "pdf") != 0 && strcmp(argv[1], "png") != 0)) {
-    fprintf(stderr, "usage: exports_host pdf|png DEFINITION.rep DATA TARGET | wait\n");
+    fprintf(stderr, "usage: exports_host pdf|png DEFINITION.rep DATA TARGET | pipe DEFINITION.rep LINES KEEP OUT | wait\n");
     return 2;
   }
   InitReport(argv[2], "Ticket");
