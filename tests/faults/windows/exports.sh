@@ -43,9 +43,11 @@ case $case_ in
     cmp -s old.pdf out/receipt.pdf || fail "the killed export changed the old file"
     dead=${partial##*.part}
 
-    # A live process, which may well have the dead one's number (wine gives
-    # numbers again at once): its partial file stays, the dead one's goes,
-    # as do the dead one's other exports; a file that is no export's stays.
+    # Beside the killed export's file: a live process's, which stays; one
+    # with the live number but last written before that process started (its
+    # writer gone, the number given again), one of a number no process has,
+    # and one of a dead process's earlier export, which go; and a file that
+    # is no export's, which stays.
     "$wine_run" --prefix "$prefix" "$host" wait >live.txt 2>/dev/null &
     waiter=$!
     for _ in $(seq 200); do
@@ -55,8 +57,10 @@ case $case_ in
     live=$(tr -dc 0-9 <live.txt)
     [ -n "$live" ] || fail "the waiting host gave no process number"
     [ "$live" = "$dead" ] && echo "the live process has the dead writer's number $dead"
-    sleep 0.1  # the live one's file is written after it started, on any clock
+    sleep 0.1  # well after the live one started, whatever the clocks' steps
     printf '%%PDF-1.7\n' >"out/other.pdf.part$live"
+    printf '%%PDF-1.7\n' >"out/reused.pdf.part$live"
+    touch -d '-1 hour' "out/reused.pdf.part$live"
     : >"out/page-1.png.part$dead$dead"
     echo 'not a report' >"out/notes.part$dead$dead"
     [ "$live" = "$dead" ] || printf '%%PDF-1.7\n' >"out/old.pdf.part$dead"
@@ -64,7 +68,7 @@ case $case_ in
     [ "$(result_of second.err)" -gt 0 ] 2>/dev/null || fail "the second export failed: $(cat second.err)"
     pdf_whole out/second.pdf || fail "the second export is not a whole PDF"
     cmp -s old.pdf out/receipt.pdf || fail "the old file changed"
-    for gone in "$partial" "page-1.png.part$dead$dead" "old.pdf.part$dead"; do
+    for gone in "$partial" "reused.pdf.part$live" "page-1.png.part$dead$dead" "old.pdf.part$dead"; do
       [ -e "out/$gone" ] && fail "the stale $gone was left"
     done
     for kept in "other.pdf.part$live" "notes.part$dead$dead"; do
