@@ -107,6 +107,7 @@ std::string OpenTarget(const std::string& path, platform::ExportFile& file) {
   if (const int descriptor = platform::ProcessDescriptor(path); descriptor >= 0) {
     return file.OpenDescriptor(descriptor) ? std::string() : file.Error();
   }
+  if (file.OpenDevice(path)) return file.Error();
   const std::string target = Followed(path);
   Writing how = Writing::Beside;
   if (std::string why = HowToWrite(target, how); !why.empty()) return why;

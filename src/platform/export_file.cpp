@@ -1,6 +1,7 @@
 #include "platform/export_file.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace virelo::platform {
@@ -8,7 +9,28 @@ namespace {
 
 constexpr std::size_t kBuffer = 1 << 16;
 
+bool AllDigits(const char* s) {
+  if (!*s) return false;
+  for (; *s; ++s) {
+    if (*s < '0' || *s > '9') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+long PartialFileWriter(const char* name) {
+  const char* at = std::strstr(name, ".part");
+  if (!at || at == name) return 0;
+  for (const char* next; (next = std::strstr(at + 1, ".part"));) at = next;
+  if (!AllDigits(at + 5) || std::strlen(at + 5) > 9) return 0;
+  return std::strtol(at + 5, nullptr, 10);
+}
+
+bool BegunAsExport(const char* head, std::size_t length) {
+  return length == 0 || (length >= 5 && std::memcmp(head, "%PDF-", 5) == 0) ||
+         (length >= 4 && std::memcmp(head, "\x89PNG", 4) == 0);
+}
 
 ExportFile::~ExportFile() { Abandon(); }
 

@@ -15,6 +15,13 @@ namespace virelo::platform {
 // /proc/self/fd/N), or -1 when it leads to none.
 int ProcessDescriptor(const std::string& path);
 
+// For each system's sweep of the partial files killed exports leave: the
+// process a partial file's name says wrote it (0 when it is no such name),
+// and whether a file's first bytes are those an export writes (none, a PDF's
+// or a PNG's), so that no other file is ever taken for one.
+long PartialFileWriter(const char* name);
+bool BegunAsExport(const char* head, std::size_t length);
+
 class ExportFile {
  public:
   ExportFile() = default;
@@ -22,6 +29,12 @@ class ExportFile {
   ExportFile(const ExportFile&) = delete;
   ExportFile& operator=(const ExportFile&) = delete;
 
+  // A name that opens a device or a pipe though it looks like a file's
+  // (NUL, COM1, \\.\pipe\NAME on Windows): written in place. True when the
+  // name is one, then open or with the reason it is not in Error(); false,
+  // with nothing done, for any other name (and always where devices are
+  // told by their node, as FIFOs are: OpenInPlace).
+  bool OpenDevice(const std::string& path);
   // Each false with the system's reason in Error().
   // Writes into the process's descriptor, at its offset, sharing it.
   bool OpenDescriptor(int descriptor);

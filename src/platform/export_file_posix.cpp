@@ -33,15 +33,6 @@ bool AllDigits(const char* s) {
   return true;
 }
 
-// The process a partial file's name says wrote it; 0 when it is no such name.
-long WriterOf(const char* name) {
-  const char* at = std::strstr(name, ".part");
-  if (!at || at == name) return 0;
-  for (const char* next; (next = std::strstr(at + 1, ".part"));) at = next;
-  if (!AllDigits(at + 5) || std::strlen(at + 5) > 9) return 0;
-  return std::strtol(at + 5, nullptr, 10);
-}
-
 // Only what an export leaves: a regular file of this user, empty or begun as
 // a PDF or a PNG.
 bool LeftByAnExport(int folder, const char* name) {
@@ -49,10 +40,10 @@ bool LeftByAnExport(int folder, const char* name) {
   if (fd < 0) return false;
   struct stat st {};
   bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
-  if (ours && st.st_size > 0) {
+  if (ours) {
     char head[5] = {};
-    ours = ::pread(fd, head, sizeof head, 0) >= 4 &&
-           (std::memcmp(head, "%PDF-", 5) == 0 || std::memcmp(head, "\x89PNG", 4) == 0);
+    const ssize_t n = ::pread(fd, head, sizeof head, 0);
+    ours = n >= 0 && BegunAsExport(head, static_cast<std::size_t>(n));
   }
   ::close(fd);
   return ours;
@@ -74,7 +65,7 @@ void RemoveStalePartials(const std::string& folder) {
   if (!dir) return;
   const long self = ::getpid();
   while (const dirent* entry = ::readdir(dir)) {
-    const long writer = WriterOf(entry->d_name);
+    const long writer = PartialFileWriter(entry->d_name);
     if (writer <= 0 || writer == self) continue;
     if (::kill(static_cast<pid_t>(writer), 0) == 0 || errno != ESRCH) continue;
     if (LeftByAnExport(::dirfd(dir), entry->d_name)) ::unlinkat(::dirfd(dir), entry->d_name, 0);
@@ -128,6 +119,8 @@ int ProcessDescriptor(const std::string& path) {
   }
   return -1;
 }
+
+bool ExportFile::OpenDevice(const std::string&) { return false; }
 
 bool ExportFile::OpenDescriptor(int descriptor) {
   // A copy of the descriptor shares its offset: what the host writes there
