@@ -103,7 +103,8 @@ VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char *pattern);
  * document sent, handing the job over, each look at a followed job. 30 by
  * default; 0 or less restores it. When the time runs out the call fails with
  * "... el servidor de impresoras no responde tras N s", a job not handed over
- * is cancelled where the server still answers (given at most 2 s more), and
+ * is cancelled where the server still answers (given at most 2 s more; else
+ * by the next request that reaches the server, so it never prints), and
  * the printer list, if that was what the server left unanswered, is read
  * again by the next InitReport, SetPrinter, print or VireloFindPrinter. Works
  * from the message sink as anywhere. The Windows spooler takes no deadline:

@@ -77,7 +77,8 @@ typedef struct VireloPrintModule {
   int (*job_finish)(VireloPrintJob *job);
   int (*job_id)(VireloPrintJob *job);
   /* Frees the job, cancelling it when it was not handed over (on a fresh
-   * connection, briefly, when the server went silent on this one). */
+   * connection, briefly, when the server went silent on this one; a cancel
+   * left unanswered is sent again by the module's next request). */
   void (*job_close)(VireloPrintJob *job);
   /* What was changed to suit the printer (its nearest paper, scaled);
    * empty when the job went as asked. */

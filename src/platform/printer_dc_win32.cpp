@@ -182,7 +182,12 @@ void PrinterDc::Finish() {
   SetLastError(0);
   const int result = EndDoc(s.dc);
   s.started = false;
-  if (result <= 0) s.Fail(GetLastError());
+  if (result > 0) return;
+  // Where the spooler hands the job over at once, a server that is down or
+  // refuses jobs fails it here, with a code that does not say which.
+  const DWORD code = GetLastError();
+  throw PlatformError(texts::CannotPrint(
+      s.printer, texts::JobNotTaken(code ? SystemMessage(code) : std::string(texts::kPrintSystemSilent))));
 }
 
 }  // namespace virelo::platform

@@ -132,6 +132,11 @@ inline constexpr std::string_view kNotAPrinter = "not a printer of the system";
 inline std::string PrintServerUnreachable(std::string_view why) {
   return detail::Cat({"no se puede conectar con el servidor de impresoras (", why, ")"});
 }
+// The spooler kept the pages but would not take the job as a whole: its
+// hand-over to the printer's server failed.
+inline std::string JobNotTaken(std::string_view why) {
+  return detail::Cat({"el servidor de impresoras no acepta el trabajo (", why, ")"});
+}
 inline std::string PrintServerTimedOut(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);

@@ -3,6 +3,7 @@
 # the same process must print again, and say meanwhile what went wrong.
 #   print.sh HOST LISTADO.rep down   cupsd stopped before the first print, then started again
 #   print.sh HOST LISTADO.rep hung   cupsd SIGSTOP'd before the first print and between prints, then resumed
+#   print.sh HOST LISTADO.rep midjob cupsd SIGSTOP'd while a job's document comes in, then resumed
 set -u
 host=$1 listado=$2 scenario=$3
 source "$(dirname "$0")/../support/cupsd.sh"
@@ -78,6 +79,8 @@ expect_within() {  # expect_within MIN_MS MAX_MS
 }
 
 unreadable="ERROR: No se puede leer la lista de impresoras:"
+deadline=3 low=2900 high=5500  # the deadline, then at most 2 s for a cancel and the load's slack
+timed_out="el servidor de impresoras no responde tras $deadline s"
 case $scenario in
   down)
     # Down before the first print: each way into the list says why, and comes back with the server.
@@ -125,8 +128,6 @@ case $scenario in
     expect_message "ERROR: No hay impresora definida."
     ;;
   hung)
-    deadline=3 low=2900 high=5500  # the deadline, then at most 2 s for a cancel and the load's slack
-    timed_out="el servidor de impresoras no responde tras $deadline s"
     start_host
     ask "deadline $deadline"
     scene="hung before the first print"
@@ -147,6 +148,35 @@ case $scenario in
     scene="resumed, next print"
     ask print
     expect_job_on Zebra_Etiquetas
+    ;;
+  midjob)
+    # Stopped while a long document streams in: the call ends after the
+    # deadline and the cancel's 2 s. The cancel goes unanswered then; the job
+    # must be cancelled once the server wakes, never printed.
+    start_host
+    ask "deadline $deadline"
+    scene="hung mid-document"
+    echo "print 400000" >&"$to_host"
+    i=0
+    until [ -n "$(find "$CUPSD_DIR/spool" -type f -size +1M 2>/dev/null)" ]; do
+      i=$((i + 1))
+      [ $i -gt 3000 ] && fail "no document came in within 30 s"
+      sleep 0.01
+    done
+    # At once: under load, asking the server anything first lets the rest of the document in.
+    kill -STOP "$CUPSD_PID"
+    IFS=$'\x1f' read -r result printer ms messages <&"$from_host" || fail "the host died"
+    expect_message "ERROR: No se pudo imprimir en Zebra_Etiquetas: $timed_out"
+    expect_within $low $((high + 2000))
+    resume
+    job=$(lpstat -W all -o Zebra_Etiquetas | sed -n 's/^Zebra_Etiquetas-\([0-9]*\) .*/\1/p')
+    [ "$(echo $job | wc -w)" = 1 ] || fail "jobs '$job', wanted the one cut off"
+    scene="resumed after the cut job"
+    ask print
+    expect_job_on Zebra_Etiquetas
+    state=$(ipptool -tv "ipp://${CUPS_SERVER//\//%2F}/jobs/$job" get-job-attributes.test |
+            sed -n 's/^ *job-state (enum) = //p')
+    [ "$state" = canceled ] || fail "the cut job $job is '$state', wanted canceled"
     ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac

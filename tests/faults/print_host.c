@@ -20,6 +20,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
@@ -33,9 +36,13 @@ static void VIRELO_CALL sink(const char *text, void *context) {
 }
 
 static double now_ms(void) {
+#ifdef _WIN32
+  return (double)GetTickCount64();
+#else
   struct timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
   return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+#endif
 }
 
 static void start_report(const char *definition, int records) {

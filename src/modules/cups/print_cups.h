@@ -30,6 +30,20 @@ struct Deadline {
   double Left() const;
 };
 
+// Cancels a job by its number: 1 when the server answered (the job is then
+// gone, cancelled or ended), 0 when it did not.
+bool CancelJob(http_t* http, int id);
+// A job the server left unanswered when it was cancelled: the next
+// connection that reaches the server cancels it before anything else, so a
+// job cut off while the server was silent never prints when it wakes. The
+// name tells it from another's job that a server numbering afresh gave its
+// number.
+struct LeftJob {
+  int id;
+  char name[256];
+};
+void KeepToCancel(const LeftJob& job) noexcept;
+
 // A connection to the print server whose every wait ends by the deadline, or
 // nullptr when the server cannot be reached (why says what the system said).
 // The deadline must outlive the connection.

@@ -27,6 +27,7 @@ struct VireloPrintJob {
   bool started = false;
   bool finished = false;
   bool handedOver = false;
+  std::string name;
   std::string error;
   std::string notice;
 
@@ -49,7 +50,10 @@ struct VireloPrintJob {
       if (!deadline.expired) return;
     }
     Connection c(brief);
-    if (c.http) cupsCancelDestJob(c.http, dest, id);
+    if (c.http && CancelJob(c.http, id)) return;
+    LeftJob left{id, {}};
+    CopyOut(name, left.name, sizeof left.name);
+    KeepToCancel(left);
   }
 };
 
@@ -171,6 +175,7 @@ void Start(VireloPrintJob& s, const char* printer, const std::string& title, dou
   const int w = static_cast<int>(std::lround(widthPt / 72.0 * 2540.0));
   const int l = static_cast<int>(std::lround(lengthPt / 72.0 * 2540.0));
   const int options = AddMedia(s, printer, w, l, 0, &list);
+  s.name = title;
   const ipp_status_t status = cupsCreateDestJob(s.http, s.dest, s.info, &s.id, title.c_str(), options, list);
   cupsFreeOptions(options, list);
   if (status > IPP_STATUS_OK_CONFLICTING || s.id <= 0) {
@@ -318,7 +323,9 @@ int JobFinish(VireloPrintJob* job) {
   job->finished = true;
   job->deadline.Restart(DeadlineSeconds());
   const ipp_status_t status = cupsFinishDestDocument(job->http, job->dest, job->info);
-  if (!job->error.empty() || status > IPP_STATUS_OK_CONFLICTING) {
+  // The whole document sent and no answer: the status is a stale one, and a
+  // job taken for printed would print again when the host tries once more.
+  if (job->deadline.expired || !job->error.empty() || status > IPP_STATUS_OK_CONFLICTING) {
     if (job->error.empty()) Fail(*job);
     return 0;  // cancelled when closed
   }

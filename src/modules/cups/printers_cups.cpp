@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -19,6 +20,12 @@ constexpr double kDefaultDeadlineSeconds = 30.0;
 constexpr double kSliceSeconds = 0.2;
 
 std::atomic<double> g_deadline{kDefaultDeadlineSeconds};
+
+// Jobs to cancel once the server answers again; few, so a fixed table.
+constexpr int kMaxLeft = 64;
+std::mutex g_leftLock;
+LeftJob g_left[kMaxLeft];
+int g_leftCount = 0;
 
 int StillWaiting(http_t* http, void* data) {
   auto& deadline = *static_cast<Deadline*>(data);
@@ -71,6 +78,74 @@ std::string ConnectError(int msec) {
 
 }  // namespace
 
+bool CancelJob(http_t* http, int id) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", id);
+  ipp_t* request = ippNewRequest(IPP_OP_CANCEL_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ipp_t* response = cupsDoRequest(http, request, "/jobs/");
+  if (!response) return false;
+  // Refused as unknown or already ended is as good as cancelled; busy is not.
+  const bool answered = ippGetStatusCode(response) < IPP_STATUS_ERROR_INTERNAL;
+  ippDelete(response);
+  return answered;
+}
+
+namespace {
+
+// Whether the job is still ours to cancel: a server that lost its job
+// history numbers jobs afresh, and another's job may have the number now.
+bool StillOurs(http_t* http, const LeftJob& job) {
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", 0, "/jobs/%d", job.id);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  static const char* const kWanted[] = {"job-state", "job-name"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
+  ipp_t* response = cupsDoRequest(http, request, "/");
+  if (!response) return true;  // unanswered: the cancel that follows is too, and the job is kept
+  ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
+  ipp_attribute_t* name = ippFindAttribute(response, "job-name", IPP_TAG_NAME);
+  const char* named = name ? ippGetString(name, 0, nullptr) : nullptr;
+  const bool ours = state && ippGetInteger(state, 0) < IPP_JSTATE_CANCELED && named &&
+                    std::strcmp(named, job.name) == 0;
+  ippDelete(response);
+  return ours;
+}
+
+}  // namespace
+
+void KeepToCancel(const LeftJob& job) noexcept {
+  std::lock_guard<std::mutex> lock(g_leftLock);
+  for (int i = 0; i < g_leftCount; ++i) {
+    if (g_left[i].id == job.id) return;
+  }
+  if (g_leftCount == kMaxLeft) {
+    // The oldest has waited longest for a server that may never come back.
+    std::memmove(g_left, g_left + 1, sizeof g_left[0] * (kMaxLeft - 1));
+    --g_leftCount;
+  }
+  g_left[g_leftCount++] = job;
+}
+
+namespace {
+
+// Under the deadline of the request that follows: a server still silent
+// fails that request as it would have anyway.
+void CancelLeftJobs(http_t* http) {
+  std::lock_guard<std::mutex> lock(g_leftLock);
+  int kept = 0;
+  for (int i = 0; i < g_leftCount; ++i) {
+    const LeftJob& job = g_left[i];
+    if (StillOurs(http, job) && !CancelJob(http, job.id)) g_left[kept++] = job;
+  }
+  g_leftCount = kept;
+}
+
+}  // namespace
+
 http_t* Connect(Deadline& deadline, std::string* why) {
   const int msec = static_cast<int>(std::max(1.0, deadline.Left() * 1000.0));
   errno = 0;
@@ -84,6 +159,7 @@ http_t* Connect(Deadline& deadline, std::string* why) {
     return nullptr;
   }
   httpSetTimeout(http, std::min(kSliceSeconds, deadline.seconds), StillWaiting, &deadline);
+  CancelLeftJobs(http);
   return http;
 }
 
