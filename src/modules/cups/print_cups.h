@@ -57,7 +57,9 @@ struct Connection {
   Deadline deadline;
   std::string why;
   http_t* http = nullptr;
-  explicit Connection(double seconds) : deadline(seconds), http(Connect(deadline, &why)) {}
+  explicit Connection(double seconds) : Connection(Deadline(seconds)) {}
+  // Another connection under a deadline already running.
+  explicit Connection(const Deadline& running) : deadline(running), http(Connect(deadline, &why)) {}
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   ~Connection() {

@@ -179,31 +179,42 @@ void CopyOut(const std::string& text, char* out, size_t size) {
 int ListPrinters(void* context, void (*add)(void* context, const char* name, const char* description, int isDefault),
                  char* reason, size_t size) {
   try {
-    Connection c(DeadlineSeconds());
-    if (!c.http) {
-      CopyOut(c.why, reason, size);
-      return 0;
-    }
-    cups_dest_t* dests = nullptr;
-    const int count = cupsGetDests2(c.http, &dests);
-    // A server that answers with no printer says "not found"; any other
-    // failure, or a broken connection, leaves the list unknown.
-    const ipp_status_t status = cupsLastError();
-    if (c.deadline.expired ||
-        (count == 0 && (httpError(c.http) != 0 ||
-                        (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND)))) {
+    const Deadline deadline(DeadlineSeconds());
+    for (;;) {
+      Connection c(deadline);
+      if (!c.http) {
+        CopyOut(c.why, reason, size);
+        return 0;
+      }
+      cups_dest_t* dests = nullptr;
+      const int count = cupsGetDests2(c.http, &dests);
+      // A server that answers with no printer says "not found"; any other
+      // failure, or a broken connection, leaves the list unknown.
+      const ipp_status_t status = cupsLastError();
+      if (c.deadline.expired ||
+          (count == 0 && (httpError(c.http) != 0 ||
+                          (status > IPP_STATUS_OK_CONFLICTING && status != IPP_STATUS_ERROR_NOT_FOUND)))) {
+        cupsFreeDests(count, dests);
+        // The print library says "service unavailable" when it had to
+        // connect again and could not, as with a server stopped between
+        // the connection and the request: asked again while time is left,
+        // a server that stays silent fails by the deadline, as it should.
+        if (!c.deadline.expired && status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE && c.deadline.Left() > kSliceSeconds) {
+          usleep(static_cast<useconds_t>(kSliceSeconds * 1e6));
+          continue;
+        }
+        CopyOut(Reason(c.deadline), reason, size);
+        return 0;
+      }
+      for (int i = 0; i < count; ++i) {
+        const cups_dest_t& d = dests[i];
+        if (d.instance) continue;  // instances are option sets of a queue, not printers
+        const char* description = cupsGetOption("printer-info", d.num_options, d.options);
+        add(context, d.name, description ? description : "", d.is_default);
+      }
       cupsFreeDests(count, dests);
-      CopyOut(Reason(c.deadline), reason, size);
-      return 0;
+      return 1;
     }
-    for (int i = 0; i < count; ++i) {
-      const cups_dest_t& d = dests[i];
-      if (d.instance) continue;  // instances are option sets of a queue, not printers
-      const char* description = cupsGetOption("printer-info", d.num_options, d.options);
-      add(context, d.name, description ? description : "", d.is_default);
-    }
-    cupsFreeDests(count, dests);
-    return 1;
   } catch (...) {
     CopyOut(std::string(texts::kOutOfMemory), reason, size);
     return 0;
