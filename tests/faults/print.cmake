@@ -10,6 +10,6 @@ if(VIRELO_HAVE_CUPS)
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/print.sh $<TARGET_FILE:virelo_faults_print_host>
                      ${PROJECT_SOURCE_DIR}/tests/print/listado.rep ${scenario})
     set_tests_properties(faults.print.${scenario} PROPERTIES ENVIRONMENT "${VIRELO_TEST_ENV}" SKIP_RETURN_CODE 77
-                                                             TIMEOUT 60)
+                                                             TIMEOUT 120)
   endforeach()
 endif()

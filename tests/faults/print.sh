@@ -164,10 +164,20 @@ case $scenario in
       sleep 0.01
     done
     # At once: under load, asking the server anything first lets the rest of the document in.
+    stopped=$(date +%s%3N)
     kill -STOP "$CUPSD_PID"
     IFS=$'\x1f' read -r result printer ms messages <&"$from_host" || fail "the host died"
     expect_message "ERROR: No se pudo imprimir en Zebra_Etiquetas: $timed_out"
-    expect_within $low $((high + 2000))
+    # Timed from the stop, not from the call. The write that blocks is the
+    # one that finds the socket's buffer full, and it expires a deadline
+    # after it began; then the cancel's 2 s. Filling the buffer takes as long
+    # as laying out its pages, which is the build's and the machine's speed:
+    # about 0.3 s here, up to 10 s in a sanitizer build under load. Without
+    # the deadline the call would wait for as long as the server is stopped,
+    # which is until the call returns.
+    ms=$(($(date +%s%3N) - stopped))
+    echo "the call ended $ms ms after the stop"
+    expect_within 2500 40000
     resume
     job=$(lpstat -W all -o Zebra_Etiquetas | sed -n 's/^Zebra_Etiquetas-\([0-9]*\) .*/\1/p')
     [ "$(echo $job | wc -w)" = 1 ] || fail "jobs '$job', wanted the one cut off"
