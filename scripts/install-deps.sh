@@ -24,6 +24,9 @@ packages=(
   wine wine32:i386
   libcups2:i386 cups-filters cups-ipp-utils dbus-daemon
   clang libclang-rt-14-dev
+  # The DLL's import library (short import objects, which link with
+  # /SAFESEH) and the Visual C++-style host that proves it.
+  llvm lld
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
