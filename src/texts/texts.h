@@ -138,9 +138,7 @@ inline std::string JobNotTaken(std::string_view why) {
   return detail::Cat({"el servidor de impresoras no acepta el trabajo (", why, ")"});
 }
 inline std::string PrintServerTimedOut(double seconds) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", seconds);
-  return detail::Cat({"el servidor de impresoras no responde tras ", text, " s"});
+  return detail::Cat({"el servidor de impresoras no responde tras ", Number(seconds), " s"});
 }
 inline std::string PrinterListUnreadable(std::string_view reason) {
   return detail::Cat({"ERROR: No se puede leer la lista de impresoras: ", reason, "."});

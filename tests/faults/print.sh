@@ -25,26 +25,6 @@ trap finish EXIT
 cupsd_start || exit 1
 cupsd_add_test_printers || exit 1
 
-server_down() {
-  stop_pid "$CUPSD_PID"
-  unset CUPSD_PID
-}
-
-# Again on the same folders: the same socket, the same queues.
-server_up() {
-  cupsd -f -c "$CUPSD_DIR/etc/cupsd.conf" -s "$CUPSD_DIR/etc/cups-files.conf" \
-    >>"$CUPSD_DIR/log/cupsd.out" 2>&1 </dev/null &
-  CUPSD_PID=$!
-  local i=0
-  until lpstat -r 2>/dev/null | grep -q 'is running'; do
-    i=$((i + 1))
-    [ $i -gt 250 ] && fail "cupsd did not come back within 5 s"
-    sleep 0.02
-  done
-  # Queues the old server had not yet written down are added again.
-  lpstat -e 2>/dev/null | grep -qx CAJA || cupsd_add_test_printers || fail "queues not restored"
-}
-
 # One host process for the whole scenario: the library keeps its state in it.
 start_host() {
   coproc HOST { "$host" "$listado"; }
@@ -85,7 +65,7 @@ case $scenario in
   down)
     # Down before the first print: each way into the list says why, and comes back with the server.
     for way in find setprinter; do
-      server_down
+      cupsd_down
       start_host
       scene="down, first print"
       ask print
@@ -101,7 +81,7 @@ case $scenario in
       scene="down, VireloFindPrinter"
       ask "find *"
       [ "$result" = -1 ] && [ -z "$messages" ] || fail "find gave $result '$messages'"
-      server_up
+      cupsd_up || fail "cupsd did not come back with its queues"
       if [ $way = find ]; then
         scene="up again, VireloFindPrinter reads the list"
         ask "find *"

@@ -132,6 +132,29 @@ cupsd_add_test_printers() {
     cupsd_set_default Zebra_Etiquetas
 }
 
+# The server stopped, its folders kept: cupsd_up starts it again on them,
+# with the same socket and queues (the fault tests' server going away).
+cupsd_down() {
+  stop_pid "$CUPSD_PID"
+  unset CUPSD_PID
+}
+cupsd_up() {
+  cupsd -f -c "$CUPSD_DIR/etc/cupsd.conf" -s "$CUPSD_DIR/etc/cups-files.conf" \
+    >>"$CUPSD_DIR/log/cupsd.out" 2>&1 </dev/null &
+  CUPSD_PID=$!
+  local i=0
+  until lpstat -r 2>/dev/null | grep -q 'is running'; do
+    i=$((i + 1))
+    if [ $i -gt 250 ]; then
+      echo "cupsd did not come back within 5 s" >&2
+      return 1
+    fi
+    sleep 0.02
+  done
+  # Queues the old server had not yet written down are added again.
+  lpstat -e 2>/dev/null | grep -qx CAJA || cupsd_add_test_printers
+}
+
 cupsd_stop() {
   if [ -n "${CUPSD_PID:-}" ]; then
     stop_pid "$CUPSD_PID"

@@ -34,23 +34,6 @@ cupsd_start || exit 1
 cupsd_add_test_printers || exit 1
 export LC_ALL=C.UTF-8
 
-server_down() {
-  stop_pid "$CUPSD_PID"
-  unset CUPSD_PID
-}
-server_up() {
-  cupsd -f -c "$CUPSD_DIR/etc/cupsd.conf" -s "$CUPSD_DIR/etc/cups-files.conf" \
-    >>"$CUPSD_DIR/log/cupsd.out" 2>&1 </dev/null &
-  CUPSD_PID=$!
-  local i=0
-  until lpstat -r 2>/dev/null | grep -q 'is running'; do
-    i=$((i + 1))
-    [ $i -gt 250 ] && fail "cupsd did not come back within 5 s"
-    sleep 0.02
-  done
-  lpstat -e 2>/dev/null | grep -qx CAJA || cupsd_add_test_printers || fail "queues not restored"
-}
-
 start_host() {
   coproc HOST { "$wine_run" --prefix "$prefix" "$host" "$listado"; }
   HOST_PID=$HOST_PID
@@ -107,7 +90,7 @@ ask "find *"
 [ "$result" = 0 ] || fail "find * gave $result"
 case $scenario in
   down)
-    server_down
+    cupsd_down
     scene="down at a print"
     ask print
     [ "$result" = -1 ] || fail "printed ($result) with no server"
@@ -115,7 +98,7 @@ case $scenario in
       "ERROR: No se pudo imprimir en Zebra_Etiquetas: el servidor de impresoras no acepta el trabajo ("?*")") ;;
       *) fail "message '$messages', wanted the job not taken" ;;
     esac
-    server_up
+    cupsd_up || fail "cupsd did not come back with its queues"
     scene="up again, print"
     ask print
     expect_job_on Zebra_Etiquetas
