@@ -10,7 +10,12 @@
 #ifndef VIRELO_VIRELO_H
 #define VIRELO_VIRELO_H
 
-#include <stdint.h>
+/* Visual C++ before 2010 has no <stdint.h>: its own sized type is the same. */
+#if defined(_MSC_VER) && _MSC_VER < 1600
+typedef __int32 int32_t;
+#else
+#  include <stdint.h>
+#endif
 
 #if defined(_WIN32) && !defined(_WIN64)
 #  define VIRELO_CALL __stdcall
