@@ -61,6 +61,8 @@ Public Function HastaNulo(ByVal texto As String) As String
 End Function
 
 ' ItemInfo with its two 256-byte buffers: 0 and the item's name and format, or -1.
+' The library prints a value as the text it is given: format it first,
+' AgrItem banda, item, Format$(importe, formato).
 Public Function ItemInfoTexto(ByVal banda As Long, ByVal item As Long, nombre As String, formato As String) As Long
     Dim n As String, f As String
     n = String$(256, 0)
