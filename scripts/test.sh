@@ -32,7 +32,8 @@ echo "== the Windows release zip, made again from a second build tree, is the sa
 first=$(bash scripts/package-windows.sh --no-build --out build-windows/release build-windows)
 cmake -S . -B build-windows-release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake -DVIRELO_BUILD_TESTS=OFF >/dev/null
-second=$(bash scripts/package-windows.sh --out build-windows-release/release build-windows-release)
+ninja -C build-windows-release -j "$jobs" virelo virelo_cli
+second=$(bash scripts/package-windows.sh --no-build --out build-windows-release/release build-windows-release)
 cmp "$first" "$second"
 echo "$(basename "$first"): $(stat -c %s "$first") bytes, the same from both trees"
 
