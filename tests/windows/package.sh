@@ -37,18 +37,18 @@ for f in "$src"/bindings/delphi/* "$src"/bindings/vb6/*; do
   cmp -s "$f" "$root/$rel" || fail "$rel is not the source's bindings/$rel"
 done
 cmp -s "$build/src/Virelo.lib" "$root/Virelo.lib" || fail "Virelo.lib is not the build's"
-# Every document's links lead to a file of the zip.
-for doc in "$root/docs/cookbook.md"; do
-  for link in $(grep -o '](\([^)#:]*\))' "$doc" | sed 's/^](//; s/)$//'); do
+# The documents' links lead to files of the zip.
+for doc in "$root/docs/cookbook.md" "$root/docs/language.md"; do
+  while read -r link; do
     [ -e "$(dirname "$doc")/$link" ] || fail "$(basename "$doc") links to $link, not in the zip"
-  done
+  done < <(grep -o '](\([^)#:]*\))' "$doc" | sed 's/^](//; s/)$//')
 done
 
 # LEEME.txt: UTF-8 with its mark, for Notepad, and every line ending CRLF.
 [ "$(head -c 3 "$root/LEEME.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "LEEME.txt lacks the UTF-8 mark"
 lines=$(wc -l <"$root/LEEME.txt")
 crlf=$(grep -c $'\r$' "$root/LEEME.txt")
-[ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ] || fail "LEEME.txt: $crlf of $lines lines end in CRLF"
+{ [ "$lines" -gt 0 ] && [ "$lines" -eq "$crlf" ]; } || fail "LEEME.txt: $crlf of $lines lines end in CRLF"
 iconv -f UTF-8 -t UTF-8 "$root/LEEME.txt" >/dev/null || fail "LEEME.txt is not UTF-8"
 grep -q 'AbrirCaja abre solo un dispositivo o un archivo que ya existe' "$root/LEEME.txt" ||
   fail "LEEME.txt does not say that AbrirCaja opens only what exists"
@@ -94,7 +94,7 @@ cat "$work/host.out"
 [ "$status" -eq 0 ] || { tail -n 20 "$work/host.err"; fail "the host from the zip exits $status"; }
 loaded=$(grep -i 'Loaded L".*virelo\.dll"' "$work/host.err")
 echo "$loaded"
-[ "$(echo "$loaded" | wc -l)" -eq 1 ] && echo "$loaded" | grep -qi 'L"C:\\\\virelo\\\\Virelo\.dll"' ||
+{ [ "$(echo "$loaded" | wc -l)" -eq 1 ] && echo "$loaded" | grep -qi 'L"C:\\\\virelo\\\\Virelo\.dll"'; } ||
   fail "the host did not load C:\\virelo\\Virelo.dll alone"
 
 # The same host with no DLL beside it finds none: nothing else offers one.
