@@ -27,6 +27,9 @@ packages=(
   # The DLL's import library (short import objects, which link with
   # /SAFESEH) and the Visual C++-style host that proves it.
   llvm lld
+  # The Debian package: CPack reads its dependencies with dpkg-shlibdeps
+  # (dpkg-dev), and only when it finds the file command.
+  dpkg-dev file
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
