@@ -6,6 +6,7 @@
 #include "engine/output.h"
 #include "platform/encoding.h"
 #include "platform/errors.h"
+#include "platform/messages.h"
 #include "platform/printer_dc.h"
 #include "render/canvas_gdi.h"
 #include "texts/texts.h"
@@ -50,6 +51,7 @@ PrintedJob Print(TQuickRep& report) {
     name = PrinterFor(report);
     const std::string title = platform::ToUtf8(report.ReportTitle());
     job.emplace(name, title.empty() ? std::string(texts::kDefaultJobName) : title, paper.w, length);
+    if (!job->Notice().empty()) platform::ShowMessage(job->Notice());
     canvas.emplace(job->Dc(), text);
     return pages.emplace(*job, *canvas, name);
   };

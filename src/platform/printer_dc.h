@@ -10,11 +10,13 @@ namespace virelo::platform {
 
 class PrinterDc {
  public:
-  // Sets the printer up for the paper (in points; a standard size by its
-  // code when the dimensions are one, turned when only the turned size is)
-  // and starts the document under the title. Names are UTF-8. Throws
-  // PlatformError with the system's reason when the printer cannot be
-  // opened or refuses the document.
+  // Sets the printer up for the paper (in points; one of the driver's
+  // papers by its code when the dimensions are one, turned when only the
+  // turned size is, else the size itself) and starts the document under the
+  // title. A driver that takes neither gets the nearest paper it lists, the
+  // page scaled down where it does not fit, and Notice says so. Names are
+  // UTF-8. Throws PlatformError with the system's reason when the printer
+  // cannot be opened or refuses the document.
   PrinterDc(const std::string& printer, const std::string& title, double paperWidthPt, double paperLengthPt);
   ~PrinterDc();  // abandons a document that was not finished
   PrinterDc(const PrinterDc&) = delete;
@@ -27,6 +29,8 @@ class PrinterDc {
   double OriginX() const;
   double OriginY() const;
   double Scale() const;
+  // The warning for the host when the paper is another than asked; empty when it is the paper.
+  const std::string& Notice() const;
 
   // Each throws PlatformError with the system's reason.
   void StartPage();

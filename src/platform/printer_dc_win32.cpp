@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/errors.h"
@@ -50,23 +52,135 @@ const StandardPaper* StandardOf(double widthTenthMm, double lengthTenthMm) {
   return nullptr;
 }
 
+// The page's size as the print module words it: to the hundredth of a millimetre.
+double HundredthsMm(double points) { return std::round(points / 72 * 2540) / 100; }
+
 short TenthMm(double points) {
   const double v = std::round(points / kPointsPerTenthMm);
   return static_cast<short>(std::clamp(v, 1.0, 32767.0));
 }
 
 // The paper a job asks the printer for, in the units DEVMODE takes.
+// A driver's own codes may start at DMPAPER_USER itself: the user's size is
+// told apart by its dimensions.
 struct PaperRequest {
-  short size;         // a DMPAPER_ code, or DMPAPER_USER
+  short size;         // a DMPAPER_ code: a standard one, one of the driver's, or DMPAPER_USER
   short orientation;  // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE
-  short widthTenthMm, lengthTenthMm;  // only with DMPAPER_USER
+  short widthTenthMm = 0, lengthTenthMm = 0;  // the user's size; none for a paper by its code
+
+  bool User() const { return widthTenthMm > 0; }
 };
 
-PaperRequest PaperFor(double widthPt, double lengthPt) {
+// A paper the driver lists, in tenths of a millimetre.
+struct DriverPaper {
+  short code;
+  double width, length;
+  std::string name;
+};
+
+// The papers the driver offers; none where it does not say.
+std::vector<DriverPaper> DriverPapers(HANDLE printer, const std::wstring& name) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 5, nullptr, 0, &needed);
+  std::vector<BYTE> info(std::max<DWORD>(needed, sizeof(PRINTER_INFO_5W)));
+  const wchar_t* port = nullptr;
+  if (needed && GetPrinterW(printer, 5, info.data(), needed, &needed)) {
+    port = reinterpret_cast<const PRINTER_INFO_5W*>(info.data())->pPortName;
+  }
+  const int count = DeviceCapabilitiesW(name.c_str(), port, DC_PAPERS, nullptr, nullptr);
+  if (count <= 0) return {};
+  std::vector<WORD> codes(count);
+  std::vector<POINT> sizes(count);
+  constexpr std::size_t kNameLength = 64;  // each name's buffer, not always terminated
+  std::vector<wchar_t> names(count * kNameLength);
+  if (DeviceCapabilitiesW(name.c_str(), port, DC_PAPERS, reinterpret_cast<wchar_t*>(codes.data()), nullptr) != count ||
+      DeviceCapabilitiesW(name.c_str(), port, DC_PAPERSIZE, reinterpret_cast<wchar_t*>(sizes.data()), nullptr) !=
+          count) {
+    return {};
+  }
+  const bool named = DeviceCapabilitiesW(name.c_str(), port, DC_PAPERNAMES, names.data(), nullptr) == count;
+  std::vector<DriverPaper> papers;
+  for (int i = 0; i < count; ++i) {
+    if (sizes[i].x <= 0 || sizes[i].y <= 0) continue;
+    const wchar_t* text = names.data() + i * kNameLength;
+    papers.push_back({static_cast<short>(codes[i]), double(sizes[i].x), double(sizes[i].y),
+                      named ? Utf8FromWide(std::wstring_view(text, wcsnlen(text, kNameLength))) : std::string()});
+  }
+  return papers;
+}
+
+bool SameSize(double w1, double l1, double w2, double l2) {
+  return std::abs(w1 - w2) <= kSameSizeTenthMm && std::abs(l1 - l2) <= kSameSizeTenthMm;
+}
+
+// The paper itself: one the driver lists, a standard size where the driver
+// lists none, either way round; else the size as the user's own.
+PaperRequest PaperFor(const std::vector<DriverPaper>& papers, double widthPt, double lengthPt) {
   const double w = widthPt / kPointsPerTenthMm, l = lengthPt / kPointsPerTenthMm;
-  if (const StandardPaper* p = StandardOf(w, l)) return {p->code, DMORIENT_PORTRAIT, 0, 0};
-  if (const StandardPaper* p = StandardOf(l, w)) return {p->code, DMORIENT_LANDSCAPE, 0, 0};
+  for (const DriverPaper& p : papers) {
+    if (SameSize(p.width, p.length, w, l)) return {p.code, DMORIENT_PORTRAIT};
+  }
+  for (const DriverPaper& p : papers) {
+    if (SameSize(p.length, p.width, w, l)) return {p.code, DMORIENT_LANDSCAPE};
+  }
+  if (papers.empty()) {
+    if (const StandardPaper* p = StandardOf(w, l)) return {p->code, DMORIENT_PORTRAIT};
+    if (const StandardPaper* p = StandardOf(l, w)) return {p->code, DMORIENT_LANDSCAPE};
+  }
   return {DMPAPER_USER, DMORIENT_PORTRAIT, TenthMm(widthPt), TenthMm(lengthPt)};
+}
+
+// Where the driver has not the paper: the smallest it lists that holds the
+// page, else the one that falls least short, turned as the page is; the
+// print module chooses the same way.
+const DriverPaper* NearestPaper(const std::vector<DriverPaper>& papers, double w, double l, bool turned) {
+  const DriverPaper* best = nullptr;
+  bool bestHolds = false;
+  double bestScore = 0;
+  for (const DriverPaper& p : papers) {
+    const double pw = turned ? p.length : p.width, pl = turned ? p.width : p.length;
+    const bool holds = pw >= w - kSameSizeTenthMm && pl >= l - kSameSizeTenthMm;
+    const double score = holds ? pw * pl : std::hypot(std::max(0.0, w - pw), std::max(0.0, l - pl));
+    if (!best || (holds && !bestHolds) || (holds == bestHolds && score < bestScore)) {
+      best = &p, bestHolds = holds, bestScore = score;
+    }
+  }
+  return best;
+}
+
+// Millimetres from tenths; whole where the driver's figure is a rounding off one.
+double Millimetres(double tenths) {
+  const double mm = tenths / 10;
+  return std::abs(mm - std::round(mm)) <= 0.15 ? std::round(mm) : std::round(tenths) / 10;
+}
+
+// "210 x 297 mm (A4)": a standard size by its own figures, the rest by the driver's.
+std::string PaperText(const DriverPaper& p) {
+  const StandardPaper* standard = StandardOf(p.width, p.length);
+  const double w = standard ? standard->widthTenthMm / 10 : Millimetres(p.width);
+  const double l = standard ? standard->lengthTenthMm / 10 : Millimetres(p.length);
+  std::string text = texts::SizeInMm(w, l);
+  if (!p.name.empty()) text += " (" + p.name + ")";
+  return text;
+}
+
+void PutPaper(DEVMODEW* mode, const PaperRequest& paper) {
+  mode->dmFields &= ~(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME);
+  mode->dmFields |= DM_ORIENTATION | DM_PAPERSIZE;
+  mode->dmPaperSize = paper.size;
+  mode->dmOrientation = paper.orientation;
+  if (paper.User()) {
+    mode->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
+    mode->dmPaperWidth = paper.widthTenthMm;
+    mode->dmPaperLength = paper.lengthTenthMm;
+  }
+}
+
+// A driver that takes the user's size answers with it; one that does not
+// puts a paper of its own in its place, which is what it would print on.
+bool KeepsUserSize(const DEVMODEW* mode, const PaperRequest& paper) {
+  return mode->dmPaperSize == DMPAPER_USER && SameSize(mode->dmPaperWidth, mode->dmPaperLength,
+                                                       paper.widthTenthMm, paper.lengthTenthMm);
 }
 
 struct PrinterHandle {
@@ -86,6 +200,7 @@ struct PrinterDc::State {
   bool mapped = false;   // the resolution differs across: logical units are made square
   double originX = 0, originY = 0, scale = 1;
   int dpiX = 0, dpiY = 0;
+  std::string notice;  // the paper is not the one asked for
 
   [[noreturn]] void Fail(DWORD code) const {
     // Some calls fail without saying why.
@@ -109,25 +224,39 @@ PrinterDc::PrinterDc(const std::string& printer, const std::string& title, doubl
   if (!OpenPrinterW(name.data(), &handle.h, nullptr)) s.Fail(GetLastError());
   const LONG size = DocumentPropertiesW(nullptr, handle.h, name.data(), nullptr, nullptr, 0);
   if (size <= 0) s.Fail(GetLastError());
-  std::vector<BYTE> buffer(static_cast<std::size_t>(size));
-  auto* mode = reinterpret_cast<DEVMODEW*>(buffer.data());
-  if (DocumentPropertiesW(nullptr, handle.h, name.data(), mode, nullptr, DM_OUT_BUFFER) != IDOK) s.Fail(GetLastError());
-  const PaperRequest paper = PaperFor(paperWidthPt, paperLengthPt);
-  mode->dmFields &= ~(DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH | DM_FORMNAME);
-  mode->dmFields |= DM_ORIENTATION;
-  mode->dmPaperSize = paper.size;
-  mode->dmOrientation = paper.orientation;
-  if (paper.size == DMPAPER_USER) {
-    // Width and length override the size code; a driver that lists no user
-    // size would drop the code and with it the dimensions.
-    mode->dmFields |= DM_PAPERWIDTH | DM_PAPERLENGTH;
-    mode->dmPaperWidth = paper.widthTenthMm;
-    mode->dmPaperLength = paper.lengthTenthMm;
-  } else {
-    mode->dmFields |= DM_PAPERSIZE;
-  }
-  if (DocumentPropertiesW(nullptr, handle.h, name.data(), mode, mode, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
+  std::vector<BYTE> defaults(static_cast<std::size_t>(size));
+  if (DocumentPropertiesW(nullptr, handle.h, name.data(), reinterpret_cast<DEVMODEW*>(defaults.data()), nullptr,
+                          DM_OUT_BUFFER) != IDOK) {
     s.Fail(GetLastError());
+  }
+  // The defaults with the paper put in, as the driver settles them.
+  std::vector<BYTE> buffer;
+  DEVMODEW* mode = nullptr;
+  const auto settle = [&](const PaperRequest& paper) {
+    buffer = defaults;
+    mode = reinterpret_cast<DEVMODEW*>(buffer.data());
+    PutPaper(mode, paper);
+    if (DocumentPropertiesW(nullptr, handle.h, name.data(), mode, mode, DM_IN_BUFFER | DM_OUT_BUFFER) != IDOK) {
+      s.Fail(GetLastError());
+    }
+  };
+  const std::vector<DriverPaper> papers = DriverPapers(handle.h, name);
+  const PaperRequest paper = PaperFor(papers, paperWidthPt, paperLengthPt);
+  settle(paper);
+  double fit = 1;
+  if (paper.User() && !KeepsUserSize(mode, paper)) {
+    // Silence here would print on whatever the driver put in the size's
+    // place; the job goes on the nearest paper it has, the page fitted to it.
+    const double w = paperWidthPt / kPointsPerTenthMm, l = paperLengthPt / kPointsPerTenthMm;
+    const bool turned = w > l;
+    if (const DriverPaper* nearest = NearestPaper(papers, w, l, turned)) {
+      settle({nearest->code, static_cast<short>(turned ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT)});
+      const double sheetW = turned ? nearest->length : nearest->width;
+      const double sheetL = turned ? nearest->width : nearest->length;
+      fit = std::min({1.0, sheetW / w, sheetL / l});
+      s.notice = texts::PaperReplaced(printer, texts::SizeInMm(HundredthsMm(paperWidthPt), HundredthsMm(paperLengthPt)),
+                                      PaperText(*nearest));
+    }
   }
 
   s.dc = CreateDCW(L"WINSPOOL", name.c_str(), nullptr, mode);
@@ -137,7 +266,7 @@ PrinterDc::PrinterDc(const std::string& printer, const std::string& title, doubl
   if (s.dpiX <= 0 || s.dpiY <= 0) s.Fail(0);
   // Logical units at the across resolution both ways, so one scale serves.
   s.mapped = s.dpiX != s.dpiY;
-  s.scale = s.dpiX / 72.0;
+  s.scale = s.dpiX / 72.0 * fit;
   s.originX = -GetDeviceCaps(s.dc, PHYSICALOFFSETX);
   s.originY = -GetDeviceCaps(s.dc, PHYSICALOFFSETY) * static_cast<double>(s.dpiX) / s.dpiY;
 
@@ -158,6 +287,7 @@ int PrinterDc::Id() const { return state_->id; }
 double PrinterDc::OriginX() const { return state_->originX; }
 double PrinterDc::OriginY() const { return state_->originY; }
 double PrinterDc::Scale() const { return state_->scale; }
+const std::string& PrinterDc::Notice() const { return state_->notice; }
 
 void PrinterDc::StartPage() {
   State& s = *state_;

@@ -117,6 +117,8 @@ inline std::string PrintJobFor(std::string_view printer) { return detail::Cat({"
 inline std::string CannotPrint(std::string_view printer, std::string_view reason) {
   return detail::Cat({"ERROR: No se pudo imprimir en ", printer, ": ", reason});
 }
+// "80 x 160 mm"
+inline std::string SizeInMm(double width, double length) { return Number(width) + " x " + Number(length) + " mm"; }
 // The printer lacks the report's paper; the job goes on the nearest it has, scaled to fit.
 inline std::string PaperReplaced(std::string_view printer, std::string_view asked, std::string_view given) {
   return detail::Cat({"AVISO: La impresora ", printer, " no admite papel de ", asked, "; se imprime en ", given,

@@ -110,7 +110,8 @@ EOF
 
 # cupsd_add_printer NAME [DESCRIPTION [PPD]]: a queue that writes each job unchanged
 # to $CUPSD_DIR/out/NAME.out, on A4 and Letter unless the PPD says otherwise
-# (roll.ppd: an 80 mm roll). Queue names cannot hold spaces; descriptions can.
+# (roll.ppd: an 80 mm roll; receipt.ppd: 80 and 58 mm rolls, a few lengths by
+# name and the rest as custom sizes). Queue names cannot hold spaces; descriptions can.
 cupsd_add_printer() {
   if ! lpadmin -p "$1" -D "${2:-$1}" -v "file://$CUPSD_DIR/out/$1.out" \
       -P "${3:-$CUPSD_SUPPORT_DIR/passthru.ppd}" -o printer-is-shared=false -E 2>"$CUPSD_DIR/log/lpadmin.err"; then

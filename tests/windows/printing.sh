@@ -4,6 +4,7 @@
 # server, where the job's name, its paper and the spooled file's text are read.
 # usage: printing.sh WINE_RUN PREFIX platform PRINTING_HOST.exe
 #        printing.sh WINE_RUN PREFIX library  WIN_PRINT_HOST.exe LISTADO.rep
+#        printing.sh WINE_RUN PREFIX paper    WIN_PRINT_HOST.exe
 # Exit 77 (skipped) where no cupsd can run.
 set -u
 wine_run=$1 prefix=$2 suite=$3
@@ -20,8 +21,13 @@ for tool in ipptool pdftotext pdfinfo; do
 done
 trap '"$wine_run" --prefix "$prefix" --stop; cupsd_stop' EXIT
 trap 'exit 1' INT TERM
+# The paper's cases read the PostScript the server was given.
+[ "$suite" = paper ] && export CUPSD_EXTRA_CONF="PreserveJobFiles Yes"
 cupsd_start || exit 1
 cupsd_add_test_printers || exit 1
+if [ "$suite" = paper ]; then
+  cupsd_add_printer TICKET "Impresora de tickets" "$here/../support/receipt.ppd" || exit 1
+fi
 # Wine hands the job's name to the print system in the code set of the
 # locale: UTF-8, as the server wants it.
 export LC_ALL=C.UTF-8
@@ -102,6 +108,12 @@ word_at() {
     awk -v w="$2" -F'"' '$0 ~ ">" w "</word>" {printf "%.0f %.0f\n", $2, $4; exit}'
 }
 page_size() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk -F': +' '/^Page size/ {print $2}' | sed 's/ (.*//'; }
+# The bounding box of the newest job's document as the server took it.
+spooled_box() {
+  local file
+  file=$(ls "$CUPSD_DIR"/spool/d*-001 2>/dev/null | sort | tail -1)
+  [ -n "$file" ] && sed -n 's/^%%BoundingBox: //p' "$file" | head -1
+}
 page_count() { pdfinfo "$CUPSD_DIR/out/$1.out" 2>/dev/null | awk '/^Pages:/ {print $2}'; }
 
 # The spooler's list and device-context jobs, below the engine.
@@ -128,12 +140,21 @@ Página dos
 --- page ---"
   done
 
-  # asked for|what the device context has: a standard size, the same turned,
-  # one given in inches, and a size of the report's own
-  local sizes
-  for sizes in "210 297|210 x 297 mm" "297 210|297 x 210 mm" "215.9 279.4|216 x 279 mm" "80 200|80 x 200 mm"; do
-    expect "the paper for ${sizes%|*} mm" "$(win "$host" paper CAJA ${sizes%|*})" "${sizes#*|}"
-  done
+  # asked for|what the device context has|the warning: a paper of the
+  # driver's, the same turned, one given in inches; a size the driver lacks
+  # goes on the nearest it has (the smallest that holds it, else the one that
+  # falls least short), turned as the page is
+  local asked context warning
+  while IFS='|' read -r asked context warning; do
+    expect "the paper for $asked mm" "$(win "$host" paper CAJA $asked)" "$context${warning:+
+$warning}"
+  done <<'SIZES'
+210 297|210 x 297 mm|
+297 210|297 x 210 mm|
+215.9 279.4|216 x 279 mm|
+80 200|216 x 279 mm|AVISO: La impresora CAJA no admite papel de 80 x 200 mm; se imprime en 215.9 x 279.4 mm (US Letter), ajustado a la hoja.
+420 297|297 x 210 mm|AVISO: La impresora CAJA no admite papel de 420 x 297 mm; se imprime en 210 x 297 mm (A4), ajustado a la hoja.
+SIZES
 
   forget
   out=$(win "$host" abandon CAJA)
@@ -183,6 +204,33 @@ Zebra_Etiquetas|Virelo|completed|A4"
   export CUPS_SERVER=/nonexistent/virelo-test/cups.sock
   run_host "$host" "$listado" none
   export CUPS_SERVER=$server
+}
+
+# A receipt through the DLL onto the paper the report asks for: the job's
+# media, the page the server made of the PostScript and the PostScript's own
+# bounding box, where the text lands (the page is scaled down where the
+# paper is narrower), and the warning where the driver has not the paper.
+suite_paper() {
+  local host=$1 printer size media points box x message status out
+  while IFS='|' read -r printer size media points box x message; do
+    forget
+    status=0
+    "$wine_run" --prefix "$prefix" "$host" paper "$printer" $size >"$CUPSD_DIR/host.out" || status=$?
+    out=$(tr -d '\r' <"$CUPSD_DIR/host.out")
+    expect "$size mm on $printer: the host's exit" "$status" 0
+    expect "$size mm on $printer: the warning" "$out" "$message"
+    expect "$size mm on $printer: the job" "$(finished)" "$printer|Recibo ${size/ / x }|completed|$media"
+    expect "$size mm on $printer: the page" "$(page_size "$printer")" "$points"
+    expect "$size mm on $printer: the PostScript's box" "$(spooled_box)" "$box"
+    expect "$size mm on $printer: the text's left edge" "$(word_at "$printer" Linea1 | cut -d' ' -f1)" "$x"
+  done <<'CASES'
+TICKET|80 180|X80MMY180MM|227 x 510 pts|0 0 226 510|71|
+TICKET|58 297|X58MMY297MM|164 x 842 pts|0 0 163 841|71|
+TICKET|80 297|X80MMY297MM|227 x 842 pts|0 0 226 841|71|
+TICKET|80 150|X80MMY180MM|227 x 510 pts|0 0 226 510|71|AVISO: La impresora TICKET no admite papel de 80 x 150 mm; se imprime en 80 x 180 mm (Roll 80 x 180 mm), ajustado a la hoja.
+TICKET|100 100|X80MMY297MM|227 x 842 pts|0 0 226 841|57|AVISO: La impresora TICKET no admite papel de 100 x 100 mm; se imprime en 80 x 297 mm (Roll 80 x 297 mm), ajustado a la hoja.
+CAJA|80 180|Letter|612 x 792 pts|0 0 612 792|71|AVISO: La impresora CAJA no admite papel de 80 x 180 mm; se imprime en 215.9 x 279.4 mm (US Letter), ajustado a la hoja.
+CASES
 }
 
 suite_$suite "$@"

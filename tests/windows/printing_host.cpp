@@ -5,7 +5,8 @@
 //   printing_host list               one line per printer: name|description|default
 //   printing_host job PRINTER PAPER  a document of two pages; PAPER is a4 or letter
 //   printing_host abandon PRINTER    a page drawn, the document never finished
-//   printing_host paper PRINTER W L  the paper the context has for W x L mm, in whole mm
+//   printing_host paper PRINTER W L  the paper the context has for W x L mm, in whole mm,
+//                                    and the warning when it is another
 //   printing_host missing            a printer the system does not have
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -77,6 +78,7 @@ int PaperSize(const std::string& printer, double widthMm, double lengthMm) {
   const auto mm = [&](int what, int dpi) { return static_cast<int>(GetDeviceCaps(dc, what) * 25.4 / dpi + 0.5); };
   std::printf("%d x %d mm\n", mm(PHYSICALWIDTH, GetDeviceCaps(dc, LOGPIXELSX)),
               mm(PHYSICALHEIGHT, GetDeviceCaps(dc, LOGPIXELSY)));
+  if (!job.Notice().empty()) std::printf("%s\n", job.Notice().c_str());
   return 0;
 }
 

@@ -9,6 +9,8 @@
  *   win_print_host LISTADO.rep expected  the text each printed report must hold
  *   win_print_host LISTADO.rep noroom    a pass that fails once the job is open
  *   win_print_host LISTADO.rep none      no print server: the refusal
+ *   win_print_host paper PRINTER W L     a receipt of W x L mm on PRINTER, titled
+ *                                        "Recibo W x L"; the messages it gave, a line each
  */
 #include "host_check.h"
 #include "listado.h"
@@ -126,9 +128,47 @@ static void check_no_server(const char *listado) {
   if (host_message_count == 1) CHECK_STR(host_messages[0], kNoPrinter, "the message");
 }
 
+/* The paper is the printer driver's business: the script reads the job. */
+static void print_receipt(const char *printer, const char *width, const char *length) {
+  static const char kFile[] = "win_print_receipt.rep";
+  char title[64];
+  int band, item, i;
+  FILE *f = fopen(kFile, "w");
+  if (!f) {
+    CHECK(0, "a definition file can be written");
+    return;
+  }
+  fprintf(f,
+          "MEDIDA MILIMETROS\nPAPEL %s %s\nMARGEN 5 5 5 5\nFUENTE ARIAL 10\n"
+          "BANDA FILA DETALLE\n  ALTO 8\n  CAMPO TEXTO MARGEN 20 0 ANCHO 40 ALTO 6\n",
+          width, length);
+  fclose(f);
+  snprintf(title, sizeof title, "Recibo %s x %s", width, length);
+  host_scene = title;
+  InitReport(kFile, title);
+  SetPrinter(printer);
+  band = FindBand("FILA");
+  item = FindItem(band, "TEXTO");
+  CHECK(band >= 0 && item >= 0, "the receipt has its field");
+  for (i = 1; i <= 3; ++i) {
+    char value[32];
+    snprintf(value, sizeof value, "Linea%d", i);
+    AgrItem(band, item, value);
+  }
+  host_forget_messages();
+  PrintRep();
+  for (i = 0; i < host_message_count; ++i) printf("%s\n", host_messages[i]);
+  remove(kFile);
+}
+
 int main(int argc, char **argv) {
-  const char *mode = argc == 3 ? argv[2] : "";
+  const char *mode = argc >= 3 ? argv[2] : "";
   host_catch_messages();
+  if (argc == 5 && strcmp(argv[1], "paper") == 0) {
+    print_receipt(argv[2], argv[3], argv[4]);
+    return host_exit_code();
+  }
+  if (argc != 3) mode = "";
   if (strcmp(mode, "list") == 0) {
     check_list(argv[1]);
   } else if (strcmp(mode, "print") == 0) {
@@ -141,7 +181,8 @@ int main(int argc, char **argv) {
   } else if (strcmp(mode, "none") == 0) {
     check_no_server(argv[1]);
   } else {
-    fprintf(stderr, "usage: %s LISTADO.rep list | print | expected | noroom | none\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep list | print | expected | noroom | none, or %s paper PRINTER W L\n", argv[0],
+            argv[0]);
     return 2;
   }
   return host_exit_code();

@@ -1,6 +1,5 @@
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -80,11 +79,7 @@ void Fail(VireloPrintJob& job) noexcept {
 }
 
 // "80 x 160 mm" from hundredths of millimetres.
-std::string SizeText(int w, int l) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%g x %g mm", w / 100.0, l / 100.0);
-  return text;
-}
+std::string SizeText(int w, int l) { return texts::SizeInMm(w / 100.0, l / 100.0); }
 
 // A size by its own name and dimensions: the printer's key for it may name
 // a variant ("..._borderless", a shade smaller) that a job's media does not take.
