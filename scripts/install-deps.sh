@@ -27,6 +27,9 @@ packages=(
   # The DLL's import library (short import objects, which link with
   # /SAFESEH) and the Visual C++-style host that proves it.
   llvm lld
+  # Free Pascal, from which build-windows-deps.sh builds the win32 cross
+  # compiler that tests the Delphi unit (Debian ships none).
+  fpc fpc-source
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
