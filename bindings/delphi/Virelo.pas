@@ -34,7 +34,8 @@ const
 
 type
   { Receives every message-box text, one call per message, instead of a
-    dialog. A sink that raises leaves the library as if it had returned. }
+    dialog. The sink may raise: the exception reaches the caller's except
+    block, and the library works on as if the sink had returned. }
   TVireloMessageSink = procedure(text: PAnsiChar; context: Pointer); stdcall;
 
 { The thirteen classic functions, at ordinals 1 to 13. }

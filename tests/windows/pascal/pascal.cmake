@@ -22,7 +22,7 @@ add_custom_command(OUTPUT ${pascal_host}
                            ${VIRELO_FPC_WIN32} -n -Twin32 -Pi386 -Mdelphi -Xi -Sew -vewn -Fu${pascal_rtl}
                            -Fu${pascal_unit_dir} -FU${pascal_dir} -FE${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
                            -ovirelo_pascal_host.exe ${pascal_src}/pascal_host.pas
-                   DEPENDS ${pascal_src}/pascal_host.pas ${pascal_unit_dir}/Virelo.pas VERBATIM)
+                   DEPENDS ${pascal_src}/pascal_host.pas ${pascal_unit_dir}/Virelo.pas ${VIRELO_FPC_WIN32} VERBATIM)
 add_custom_target(virelo_pascal_host ALL DEPENDS ${pascal_host})
 add_dependencies(virelo_pascal_host virelo)
 

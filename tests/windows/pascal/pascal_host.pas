@@ -211,8 +211,10 @@ begin
   CheckInt('no message from the drawer', Sink.Count, 0);
 end;
 
-{ The sink raises a Pascal exception; it must reach this except block, and
-  the library must work after it as if the sink had returned. }
+{ The sink raises a Pascal exception: on 32-bit Windows a structured
+  exception (RaiseException), as Delphi's are, whose unwind to this except
+  block skips the library's frames. It must arrive here, and the library
+  must work after it as if the sink had returned. }
 procedure Raising(const unwritable, again: AnsiString);
 var
   round, caught: Integer;
