@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the static libraries the 32-bit Windows build needs and Debian
 # ships no mingw package of (zint, HarfBuzz with its subsetter and GDI faces,
-# libUEMF, GoogleTest), from Debian's own source packages, into one prefix.
+# libUEMF, GoogleTest), from Debian's own source packages, into one prefix,
+# and Free Pascal's win32 cross compiler (in PREFIX/fpc).
 # zlib comes from libz-mingw-w64-dev. Safe to run again: a library whose
 # stamp names the same version is not built twice.
 # usage: build-windows-deps.sh [PREFIX]      (default: build-windows-deps/)
@@ -145,6 +146,18 @@ if ! done_already googletest "$version"; then
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -Dgtest_disable_pthreads=OFF >/dev/null
   ninja -C "$src/googletest-build" -j "$jobs" install >/dev/null
   stamp googletest "$version"
+fi
+
+# Free Pascal's win32 cross compiler, for the Delphi unit's test host; built
+# again when Debian's fpc or the recipe changes.
+if command -v fpc >/dev/null && dpkg-query -W fpc-source >/dev/null 2>&1; then
+  version="$(dpkg-query -W -f='${Version}' fpc-source) $(sha256sum "$root/scripts/build-fpc-win32.sh" | cut -c1-16)"
+  if ! done_already fpc "$version"; then
+    bash "$root/scripts/build-fpc-win32.sh" "$prefix/fpc"
+    stamp fpc "$version"
+  fi
+else
+  echo "build-windows-deps: fpc and fpc-source are not installed: no Pascal cross compiler" >&2
 fi
 
 echo "build-windows-deps: static libraries in $prefix"

@@ -30,6 +30,9 @@ packages=(
   # The Debian package: CPack reads its dependencies with dpkg-shlibdeps
   # (dpkg-dev), and only when it finds the file command.
   dpkg-dev file
+  # Free Pascal, from which build-windows-deps.sh builds the win32 cross
+  # compiler that tests the Delphi unit (Debian ships none).
+  fpc fpc-source
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
