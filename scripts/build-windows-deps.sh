@@ -63,7 +63,9 @@ done_already() { [ -f "$prefix/stamps/$1" ] && [ "$(cat "$prefix/stamps/$1")" = 
 stamp() { mkdir -p "$prefix/stamps" && echo "$2" >"$prefix/stamps/$1"; }
 
 ensure_sources
-flags="-O2 -g0 -w"
+# No folder of this machine in the objects (HarfBuzz's asserts name their
+# files): the DLL is the same bytes wherever the sources were unpacked.
+flags="-O2 -g0 -w -ffile-prefix-map=$src/="
 
 # Compiles side by side; fails when any of them does.
 compile_all() {
@@ -78,18 +80,18 @@ compile_all() {
 
 # zint: the encoder only (no PNG, no Qt, no front end).
 dir=$(fetch zint)
-if ! done_already zint "$dir"; then
+if ! done_already zint "$dir $flags"; then
   cmake -S "$dir" -B "$src/zint-build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$prefix" -DZINT_STATIC=ON -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF >/dev/null
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$flags" -DZINT_STATIC=ON -DZINT_USE_PNG=OFF -DZINT_USE_QT=OFF >/dev/null
   ninja -C "$src/zint-build" -j "$jobs" zint-static >/dev/null
   cp "$dir/backend/zint.h" "$prefix/include/"
   cp "$src/zint-build/backend/libzint-static.a" "$prefix/lib/libzint.a"
-  stamp zint "$dir"
+  stamp zint "$dir $flags"
 fi
 
 # HarfBuzz: the one-file builds of the shaper and the subsetter, and the GDI face.
 dir=$(fetch harfbuzz)
-if ! done_already harfbuzz "$dir"; then
+if ! done_already harfbuzz "$dir $flags"; then
   out=$src/harfbuzz-build
   mkdir -p "$out" "$prefix/include/harfbuzz"
   commands=()
@@ -100,7 +102,7 @@ if ! done_already harfbuzz "$dir"; then
   rm -f "$prefix/lib/libharfbuzz.a"
   $ar rcs "$prefix/lib/libharfbuzz.a" "$out"/*.o
   cp "$dir"/src/hb.h "$dir"/src/hb-*.h "$prefix/include/harfbuzz/"
-  stamp harfbuzz "$dir"
+  stamp harfbuzz "$dir $flags"
 fi
 
 # libUEMF: the record definitions and safety checks the metafile player uses.
@@ -108,7 +110,7 @@ fi
 # mingw lacks: they get an iconv that knows no encoding (iconv_open fails, as
 # it does for an unknown one), so they report failure instead of converting.
 dir=$(fetch libuemf)
-if ! done_already libuemf "$dir"; then
+if ! done_already libuemf "$dir $flags"; then
   out=$src/libuemf-build
   mkdir -p "$out/include"
   cat >"$out/include/iconv.h" <<'EOF'
@@ -135,7 +137,7 @@ EOF
   rm -f "$prefix/lib/libuemf.a"
   $ar rcs "$prefix/lib/libuemf.a" "$out"/*.o
   cp "$dir"/uemf*.h "$dir"/uwmf*.h "$dir"/upmf*.h "$prefix/include/"
-  stamp libuemf "$dir"
+  stamp libuemf "$dir $flags"
 fi
 
 # GoogleTest, from the source tree libgtest-dev installs.

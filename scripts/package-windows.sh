@@ -98,9 +98,11 @@ cp "$src"/examples/*.rep "$src"/examples/*.tsv "$root/examples/"
   sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$src/packaging/windows/LEEME.txt"
 } >"$root/LEEME.txt"
 
-# The build tree's own paths must not reach the release.
+# The build tree's own paths must not reach the release, nor the libraries'.
+deps=$(cache_value VIRELO_WINDOWS_DEPS)
+deps=${deps:-$src/build-windows-deps}
 for f in "$root/Virelo.dll" "$root/virelo.exe" "$root/Virelo.lib"; do
-  if strings -a "$f" | grep -F -e "$build" -e "$src/" | grep -vF "$(cache_value VIRELO_WINDOWS_DEPS)/" | head -3 | grep .; then
+  if strings -a "$f" | grep -F -e "$build" -e "$src/" -e "$deps/" | head -3 | grep .; then
     die "$(basename "$f") names the build or the source folder"
   fi
 done

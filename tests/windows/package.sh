@@ -55,7 +55,9 @@ grep -q 'AbrirCaja abre solo un dispositivo o un archivo que ya existe' "$root/L
 
 # Stripped, stamped with the release's date, naming neither tree.
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+# The toolchain's default when the build was not given one.
 deps=$(cache_value VIRELO_WINDOWS_DEPS)
+deps=${deps:-$src/build-windows-deps}
 objdump=$(cache_value CMAKE_OBJDUMP)
 for f in Virelo.dll virelo.exe; do
   built=$build/bin/$f
@@ -65,8 +67,8 @@ for f in Virelo.dll virelo.exe; do
   [ "$header" = "$(LC_ALL=C TZ=UTC date -d @1700000000 '+%a %b %e %H:%M:%S %Y')" ] ||
     fail "$f's PE header is dated '$header', not SOURCE_DATE_EPOCH"
   "$objdump" -p "$root/$f" | grep -q 'Time/Date stamp[[:space:]]*[1-9a-f]' && fail "$f's export or import table carries a time"
-  if strings -a "$root/$f" | grep -F -e "$build" -e "$src/" | grep -vF "$deps/" | head -3 | grep .; then
-    fail "$f names the build or the source tree"
+  if strings -a "$root/$f" | grep -F -e "$build" -e "$src/" -e "$deps/" | head -3 | grep .; then
+    fail "$f names the build, the source or the libraries' tree"
   fi
 done
 echo "ok: Virelo.dll stripped to $(stat -c %s "$root/Virelo.dll") bytes; $name.zip $(stat -c %s "$zip_a") bytes"
