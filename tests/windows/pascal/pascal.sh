@@ -95,19 +95,22 @@ suite_print() {
   trap 'exit 1' INT TERM
   cupsd_start || exit 1
   cupsd_add_test_printers || exit 1
+  cupsd_add_printer TICKET "Impresora de tickets" "$here/../../support/receipt.ppd" || exit 1
   export LC_ALL=C.UTF-8
 
-  run_host print "$ticket" CAJA
+  run_host print "$ticket" TICKET
   local i
   for i in $(seq 100); do
     [ -z "$(lpstat -W not-completed -o 2>/dev/null)" ] && break
     sleep 0.1
   done
   expect "the jobs completed, each queue's" \
-    "$(lpstat -W completed -o 2>/dev/null | awk '{sub(/-[0-9]+$/, "", $1); print $1}')" "CAJA"
-  [ -s "$CUPSD_DIR/out/CAJA.out" ] || { fail "nothing was spooled to CAJA"; return; }
-  has_text "the spooled job" "$CUPSD_DIR/out/CAJA.out" "Panadería Ñandú" "Café con leche"
-  for printer in OFICINA_HP Zebra_Etiquetas; do
+    "$(lpstat -W completed -o 2>/dev/null | awk '{sub(/-[0-9]+$/, "", $1); print $1}')" "TICKET"
+  [ -s "$CUPSD_DIR/out/TICKET.out" ] || { fail "nothing was spooled to TICKET"; return; }
+  has_text "the spooled job" "$CUPSD_DIR/out/TICKET.out" "Panadería Ñandú" "Café con leche"
+  expect "the spooled job's paper" "$(pdfinfo "$CUPSD_DIR/out/TICKET.out" 2>&1 | sed -n 's/^Page size: *//p')" \
+    "227 x 510 pts"
+  for printer in CAJA OFICINA_HP Zebra_Etiquetas; do
     [ ! -s "$CUPSD_DIR/out/$printer.out" ] || fail "a job went to $printer"
   done
 }

@@ -348,8 +348,10 @@ var
 begin
   VireloSetMessageSink(OnMessage, @Sink);
   InitReport(PAnsiChar(ticket), Titulo);
+  { A length the receipt printer's driver names: no notice of another paper. }
+  SetPage(80, 180);
   s := Esp; SetPrinter(PAnsiChar(printer)); e := Esp; Kept('SetPrinter', s, e);
-  CheckInt('the printer is found', VireloFindPrinter(PAnsiChar(printer)), 0);
+  Check(VireloFindPrinter(PAnsiChar(printer)) >= 0, 'the printer is found');
   NewRep;
   AgrItem(0, 0, Tienda);
   AgrItem(1, 0, Cafe);
