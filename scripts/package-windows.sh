@@ -85,8 +85,8 @@ mkdir -p "$root/include/virelo" "$root/docs" "$root/examples" "$root/delphi" "$r
 "$strip" -o "$root/virelo.exe" "$build/bin/virelo.exe"
 cp "$build/src/Virelo.lib" "$root/"
 cp "$src/include/virelo/virelo.h" "$src/include/virelo/virelo_ext.h" "$root/include/virelo/"
-cp -R "$src/bindings/delphi/." "$root/delphi/"
-cp -R "$src/bindings/vb6/." "$root/vb6/"
+cp "$src/bindings/delphi/Virelo.pas" "$root/delphi/"
+cp "$src/bindings/vb6/Virelo.bas" "$root/vb6/"
 # The host developer's guide, and what the cookbook links to, where its
 # links lead.
 cp "$src/README.md" "$root/"

@@ -32,10 +32,11 @@ root=$work/unzipped/$name
 expected="LEEME.txt README.md Virelo.dll Virelo.lib delphi/Virelo.pas docs/cookbook.md docs/language.md
 include/virelo/virelo.h include/virelo/virelo_ext.h vb6/Virelo.bas virelo.exe"
 for f in $expected; do [ -s "$root/$f" ] || fail "$f is not in the zip"; done
-for f in "$src"/bindings/delphi/* "$src"/bindings/vb6/*; do
-  rel=${f#"$src/bindings/"}
-  cmp -s "$f" "$root/$rel" || fail "$rel is not the source's bindings/$rel"
+for rel in delphi/Virelo.pas vb6/Virelo.bas; do
+  cmp -s "$src/bindings/$rel" "$root/$rel" || fail "$rel is not the source's bindings/$rel"
 done
+hidden=$(cd "$root" && find . -name '.*' ! -name . | sort)
+[ -z "$hidden" ] || fail "the zip holds the sources' own files: $hidden"
 cmp -s "$build/src/Virelo.lib" "$root/Virelo.lib" || fail "Virelo.lib is not the build's"
 # The documents' links lead to files of the zip.
 for doc in "$root/docs/cookbook.md" "$root/docs/language.md"; do
