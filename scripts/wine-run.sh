@@ -51,6 +51,12 @@ if [ ! -f "$prefix/.virelo-ready" ]; then
   exec 9>"$prefix.lock"
   flock 9
   if [ ! -f "$prefix/.virelo-ready" ]; then
+    # A prefix a cut-short run left half made (a full disk, a kill) is made
+    # again from nothing: wine does not mend one, it fails in it ever after.
+    if [ -n "$(ls -A "$prefix")" ]; then
+      wineserver -k 2>/dev/null || true
+      find "$prefix" -mindepth 1 -delete
+    fi
     # Without a display: the prefix is made the same way on a machine with none.
     DISPLAY= wineboot --init >/dev/null 2>&1
     cat >"$prefix/fonts.reg" <<'EOF'
