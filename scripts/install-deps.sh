@@ -11,6 +11,10 @@ packages=(
   # Fonts the tests name: the metric twins of the Windows core fonts, faces
   # with one style only (DejaVu Math TeX Gyre, DejaVu Sans ExtraLight), a CJK fallback.
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback adwaita-icon-theme
+  # Faces the text engine cannot use, which fontconfig still offers: Type 1
+  # files (Nimbus Sans Narrow, Standard Symbols PS) and a colour emoji face
+  # with bitmaps only.
+  fonts-urw-base35 fonts-noto-color-emoji
   libcli11-dev nlohmann-json3-dev
   xvfb xauth x11-utils openbox xdotool
   libpoppler-cpp-dev poppler-utils qpdf ghostscript

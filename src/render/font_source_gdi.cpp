@@ -42,6 +42,16 @@ std::string Table(HDC dc, DWORD tag) {
   return bytes;
 }
 
+// Whether the selected face has outlines HarfBuzz and the PDF writer read
+// (a colour face of bitmaps alone has none): sizes only, nothing is copied.
+bool HasOutlines(HDC dc) {
+  for (const DWORD tag : {Tag('g', 'l', 'y', 'f'), Tag('C', 'F', 'F', ' ')}) {
+    const DWORD size = GetFontData(dc, tag, 0, nullptr, 0);
+    if (size != GDI_ERROR && size != 0) return true;
+  }
+  return false;
+}
+
 std::string HbTable(hb_face_t* face, hb_tag_t tag) {
   hb_blob_t* blob = hb_face_reference_table(face, tag);
   unsigned length = 0;
@@ -145,7 +155,7 @@ class GdiSource : public FontSource {
     // italic or oblique bits (OS/2; the head table's style bits without one).
     const std::string os2 = Table(dc_, Tag('O', 'S', '/', '2'));
     const std::string head = Table(dc_, Tag('h', 'e', 'a', 'd'));
-    if (head.empty()) return std::nullopt;  // not an outline face
+    if (head.empty() || !HasOutlines(dc_)) return std::nullopt;  // not an outline face
     bool faceBold = (Be16(head, 44) & 1) != 0, faceItalic = (Be16(head, 44) & 2) != 0;
     if (os2.size() >= 64) {
       faceBold = Be16(os2, 4) >= 600;
@@ -218,7 +228,7 @@ class GdiSource : public FontSource {
     if (it == coverage_.end()) {
       hb_set_t* set = hb_set_create();
       Selected selected(dc_, family, bold, italic);
-      if (selected.ok()) {
+      if (selected.ok() && HasOutlines(dc_)) {
         // A face whose tables GDI reads as HarfBuzz asks (the map, and the
         // glyph count it checks the map against), while the font is selected.
         hb_face_t* face = hb_face_create_for_tables(

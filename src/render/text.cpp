@@ -149,12 +149,12 @@ FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
   } else {
     blob = hb_blob_create_from_file_or_fail(file.path.c_str());
   }
-  if (!blob) throw std::runtime_error("Cannot read the font file " + where);
+  if (!blob) throw std::runtime_error(texts::CannotReadFontFile(where));
   hb_face_t* hbFace = hb_face_create(blob, file.index);
   hb_blob_destroy(blob);
   if (hb_face_get_glyph_count(hbFace) == 0) {
     hb_face_destroy(hbFace);
-    throw std::runtime_error("The font file " + where + " holds no usable face");
+    throw std::runtime_error(texts::NoUsableFace(where));
   }
   auto entry = std::make_unique<FaceEntry>();
   FaceInfo& info = entry->info;

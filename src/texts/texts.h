@@ -160,6 +160,10 @@ inline constexpr const char* kDrawingPicture = "drawing a picture";
 inline constexpr const char* kCreatingPageImage = "creating a page image";
 inline constexpr const char* kWritingPage = "writing a page";
 inline std::string NoFontFor(std::string_view family) { return detail::Cat({"ERROR: No font available for ", family}); }
+inline std::string CannotReadFontFile(std::string_view file) { return detail::Cat({"ERROR: Cannot read the font file ", file}); }
+inline std::string NoUsableFace(std::string_view file) {
+  return detail::Cat({"ERROR: The font file ", file, " holds no usable face"});
+}
 
 //----- pictures
 inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {
