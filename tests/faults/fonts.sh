@@ -22,6 +22,9 @@ case $case in
     files="$type1/StandardSymbolsPS.pfb $otf/StandardSymbolsPS.otf $lib/LiberationSans-Regular.ttf"
     font=SYMBOL text='€ 10' embeds=StandardSymbolsPS
     rules="$rules /usr/share/fontconfig/conf.avail/urw-standard-symbols-ps.conf" ;;
+  notdef) # no face has these: drawn as .notdef, extracted as given
+    files="$lib/LiberationSans-Regular.ttf"
+    font=ARIAL text='Pedido 日本語 한국' embeds=LiberationSans ;;
   color_emoji) # only a face of colour bitmaps has it
     files="$emoji $lib/LiberationSans-Regular.ttf"
     font=ARIAL text='Pedido 😀 ok' embeds=LiberationSans absent=NotoColorEmoji ;;

@@ -167,13 +167,44 @@ void Content::Glyphs(const GlyphDraw& g) {
   // TJ adjustment in thousandths of the size moves it there. The glyphs are
   // written straight into room made for the worst case.
   const double toText = 1000.0 / g.size, toUser = g.size / 1000.0;
+  // The characters a cluster stands for: up to where the next cluster begins.
+  const auto clusterText = [&](std::uint32_t i) {
+    const std::size_t at = glyphs[i].cluster;
+    if (at >= utf8.size() || (i > 0 && glyphs[i - 1].cluster == at)) return std::string_view();
+    std::size_t end = utf8.size();
+    for (const Glyph& other : glyphs) {
+      if (other.cluster > at && other.cluster < end) end = other.cluster;
+    }
+    return std::string_view(utf8).substr(at, end - at);
+  };
   double pen = lineX_;
   bool open = false;
   std::uint8_t* p = ops_.Room(kGlyphRoom * (g.end - g.begin) + 8);
   std::uint8_t* start = p;
   float dy = static_cast<float>(-state_.rise);
+  // .notdef stands for every character no face has, so it has no entry in
+  // the character map: each run of it is marked with the text it replaces.
+  std::uint32_t notdefEnd = g.begin;
+  const auto between = [&](std::uint32_t i, std::string_view what) {
+    if (open) *p++ = ')';
+    open = false;
+    ops_.Commit(static_cast<std::size_t>(p - start));
+    ops_ << "]TJ\n" << what;
+    p = start = ops_.Room(kGlyphRoom * (g.end - i) + 8);
+  };
   for (std::uint32_t i = g.begin; i < g.end; ++i) {
     const Glyph& glyph = glyphs[i];
+    if (i == notdefEnd && i > g.begin && g.embedded->Valid(glyphs[i - 1].id) == 0) between(i, "EMC\n[");
+    if (i >= notdefEnd && g.embedded->Valid(glyph.id) == 0) {
+      Bytes marked;
+      marked << "/Span<</ActualText<FEFF";
+      for (notdefEnd = i; notdefEnd < g.end && g.embedded->Valid(glyphs[notdefEnd].id) == 0; ++notdefEnd) {
+        const std::string_view text = clusterText(notdefEnd);
+        for (std::size_t at = 0; at < text.size();) Utf16Hex(marked, NextCodepoint(text, at));
+      }
+      marked << ">>>BDC\n[";
+      between(i, marked.view());
+    }
     if (glyph.dy != dy) {
       dy = glyph.dy;
       const double rise = -static_cast<double>(glyph.dy);  // text space is y up
@@ -211,18 +242,14 @@ void Content::Glyphs(const GlyphDraw& g) {
     }
     pen += g.embedded->Use(id) * toUser;
     // The first glyph of a cluster stands for all its characters.
-    if (!g.embedded->Mapped(id) && (i == 0 || glyphs[i - 1].cluster != glyph.cluster) &&
-        glyph.cluster < utf8.size()) {
-      std::size_t end = utf8.size();
-      for (const Glyph& other : glyphs) {
-        if (other.cluster > glyph.cluster && other.cluster < end) end = other.cluster;
-      }
-      g.embedded->Map(id, std::string_view(utf8).substr(glyph.cluster, end - glyph.cluster));
+    if (id != 0 && !g.embedded->Mapped(id)) {
+      if (const std::string_view text = clusterText(i); !text.empty()) g.embedded->Map(id, text);
     }
   }
   if (open) *p++ = ')';
   ops_.Commit(static_cast<std::size_t>(p - start));
   ops_ << "]TJ\n";
+  if (notdefEnd == g.end && g.embedded->Valid(glyphs[g.end - 1].id) == 0) ops_ << "EMC\n";
 }
 
 }  // namespace virelo::render::pdf

@@ -43,7 +43,8 @@ double EmbeddedFont::Measure(std::uint32_t glyph) {
 }
 
 void EmbeddedFont::Map(std::uint32_t glyph, std::string_view utf8) {
-  if (utf8.empty() || glyph >= slot_.size() || slot_[glyph] == 0) return;
+  // .notdef stands for any character no face has: it maps to none.
+  if (glyph == 0 || utf8.empty() || glyph >= slot_.size() || slot_[glyph] == 0) return;
   Glyph& g = used_[slot_[glyph] - 1];
   if (g.mapped) return;
   g.text.assign(utf8);

@@ -3,7 +3,7 @@
 # Each case has a prefix made afresh: a prefix keeps every font it was shown.
 # Not here: the Type 1 cases (GDI never offers such a face for bytes) and a
 # face damaged under fontconfig's index.
-foreach(case color_emoji)
+foreach(case notdef color_emoji)
   set(fonts_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-fonts-${case})
   exports_cli(fonts_${case} ${fonts_prefix})
   add_test(NAME faults.wine.fonts.${case}
