@@ -2,19 +2,23 @@
 # One font case (see fonts.cmake): a one-line report whose text must come
 # back from the PDF as it was given, every embedded font a CID font poppler
 # reads and draws, the PDF clean under qpdf, and the PNG export written.
-# Usage: fonts.sh VIRELO WORKDIR CASE
+# Usage: fonts.sh VIRELO WORKDIR CASE [FONTS_EMF]
 set -u
-virelo=$1 work=$2 case=$3
+virelo=$1 work=$2 case=$3 emf=${4:-}
 fail() { echo "FAIL: $case: $*" >&2; exit 1; }
 type1=/usr/share/fonts/X11/Type1 otf=/usr/share/fonts/opentype/urw-base35
 lib=/usr/share/fonts/truetype/liberation2 emoji=/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf
-absent= rules=/usr/share/fontconfig/conf.avail/30-metric-aliases.conf
+absent= picture= rules=/usr/share/fontconfig/conf.avail/30-metric-aliases.conf
 # files: what the case's font folder links to; embeds: a face the PDF must
-# hold; absent: one it must not; rules: fontconfig's, for the family names.
+# hold; absent: one it must not; rules: fontconfig's, for the family names;
+# picture: the text is drawn by an EMF picture naming the font.
 case $case in
   type1_family) # the family's best match is its .pfb; its OpenType twin comes next
     files="$type1/NimbusSansNarrow-Regular.pfb $otf/NimbusSansNarrow-Regular.otf $lib/LiberationSans-Regular.ttf"
     font="'Nimbus Sans Narrow'" text='Pedido € 10' embeds=NimbusSansNarrow ;;
+  type1_picture) # the same family, named by the text of an EMF picture
+    files="$type1/NimbusSansNarrow-Regular.pfb $otf/NimbusSansNarrow-Regular.otf $lib/LiberationSans-Regular.ttf"
+    font=ARIAL picture='Nimbus Sans Narrow' text='Pedido 10' embeds=NimbusSansNarrow ;;
   type1_only) # no usable face of the family at all: the next match
     files="$type1/NimbusSansNarrow-Regular.pfb $lib/LiberationSans-Regular.ttf"
     font="'Nimbus Sans Narrow'" text='Pedido € 10' embeds=LiberationSans ;;
@@ -55,6 +59,11 @@ BANDA D DETALLE
   CAMPO T MARGEN 0 0 ANCHO 70 ALTO 8
 REP
 printf 'D\tT\t%s\n' "$text" > "$work/r.tsv"
+if [ -n "$picture" ]; then
+  "$emf" "$work/text.emf" "$picture" "$text" || fail "cannot write the picture"
+  sed -i -e 's/ALTO 10/ALTO 20/' -e 's/CAMPO T \(.*\)ALTO 8/CAMPO T IMAGEN \1ALTO 15/' "$work/r.rep"
+  printf 'D\tT\t%s\n' "$work/text.emf" > "$work/r.tsv"
+fi
 render() { "$virelo" render "$work/r.rep" --data "$work/r.tsv" -o "$work/$1" 2> "$work/stderr" > /dev/null; }
 
 for out in r.pdf r-%d.png; do
