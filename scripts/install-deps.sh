@@ -24,6 +24,9 @@ packages=(
   strace
   libzint-dev libgdk-pixbuf-2.0-dev libuemf-dev
   libemf-dev imagemagick zbar-tools
+  # Readers for the 2-D symbols zbar does not read: libdmtx's for Data Matrix,
+  # ZXing's command-line runner (with its Java runtime) for PDF417.
+  dmtx-utils libzxing-core-java libzxing-javase-java openjdk-17-jre-headless
   g++-mingw-w64-i686 libz-mingw-w64-dev
   wine wine32:i386
   libcups2:i386 cups-filters cups-ipp-utils dbus-daemon

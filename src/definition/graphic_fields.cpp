@@ -90,16 +90,36 @@ void Autoancho(GraphicSection& s) {
   }
 }
 
+// LEGIBLE (barcodes): the code printed under the bars
+void Legible(GraphicSection& s) {
+  if (auto* barcode = As<TBarCode>(s)) barcode->ShowText = true;
+  SigPalabra(s.r);
+}
+
+// CORRECCION level (barcodes; QR Code uses it): the keyword and the next token, in every case
+void Correccion(GraphicSection& s) {
+  SigPalabra(s.r);
+  if (auto* barcode = As<TBarCode>(s)) {
+    if (const auto level = TypeOfWord(kQRLevelWords, s.r.token)) {
+      barcode->QRLevel = *level;
+    } else if (s.r.observer) {
+      s.r.observer->UnknownWord(WordTable::QRLevel, s.r.token, s.r.TokenPosition());
+    }
+  }
+  SigPalabra(s.r);
+}
+
 constexpr Word<GraphicClause> kGraphicClauses[] = {
     {"ALTO", Alto},     {"CENTRADO", Centrado}, {"AUTOAJUSTE", Autoajuste}, {"AUTODIMENSION", Autodimension},
     {"ANCHO", Ancho},   {"MARGEN", Margen},     {"TIPO", Tipo},             {"PLUMA", Pluma},
-    {"AUTOANCHO", Autoancho},
+    {"AUTOANCHO", Autoancho}, {"LEGIBLE", Legible}, {"CORRECCION", Correccion},
 };
 
 }  // namespace
 
 std::vector<std::string_view> ShapeWords() { return WordsOf(kShapes); }
 std::vector<std::string_view> BarTypeWords() { return WordsOf(kBarTypeWords); }
+std::vector<std::string_view> QRLevelWords() { return WordsOf(kQRLevelWords); }
 std::vector<std::string_view> PenStyleWords() { return WordsOf(kPenStyles); }
 std::vector<std::string_view> GraphicClauseWords() { return WordsOf(kGraphicClauses); }
 

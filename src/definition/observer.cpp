@@ -30,6 +30,7 @@ std::vector<std::string_view> TableWords(WordTable table) {
     case WordTable::SystemWord: return SystemWords();
     case WordTable::Shape: return ShapeWords();
     case WordTable::BarType: return BarTypeWords();
+    case WordTable::QRLevel: return QRLevelWords();
     case WordTable::Colour: return ColourWords();
     case WordTable::Style: return StyleWords();
     case WordTable::PenStyle: return PenStyleWords();

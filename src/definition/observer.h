@@ -30,6 +30,7 @@ enum class WordTable {
   SystemWord,
   Shape,
   BarType,
+  QRLevel,
   Colour,
   Style,
   PenStyle

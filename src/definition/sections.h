@@ -55,6 +55,7 @@ std::vector<std::string_view> SystemWords();
 std::vector<std::string_view> TextClauseWords();
 std::vector<std::string_view> ShapeWords();
 std::vector<std::string_view> BarTypeWords();
+std::vector<std::string_view> QRLevelWords();
 std::vector<std::string_view> PenStyleWords();
 std::vector<std::string_view> GraphicClauseWords();
 

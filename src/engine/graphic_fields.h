@@ -36,8 +36,15 @@ enum class TBarType {
   btITF,
   btITFwCheck,
   btPostnet,
-  btUPCA,  // the last: engine/type_words.h counts its rows up to it
+  btUPCA,
+  btQR,
+  btDataMatrix,
+  btPDF417,
+  btGS1128,  // the last: engine/type_words.h counts its rows up to it
 };
+
+// QR Code's error-correction levels: about 7, 15, 25 and 30 % of the symbol may be lost.
+enum class TQRLevel { L, M, Q, H };
 
 std::string_view BarTypeName(TBarType type);
 
@@ -47,6 +54,8 @@ class TBarCode : public TQRPrintable {
   TBarType BarType = TBarType::btCode39;
   bool AutoWidth = false;
   int CharWidth = 7;
+  TQRLevel QRLevel = TQRLevel::M;
+  bool ShowText = false;  // the code printed under linear bars; EAN and UPC always print their digits
   std::string Text;
 };
 

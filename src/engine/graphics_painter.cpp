@@ -28,8 +28,21 @@ render::Symbology SymbologyOf(TBarType type) {
     case TBarType::btITFwCheck: return render::Symbology::ItfCheck;
     case TBarType::btPostnet: return render::Symbology::Postnet;
     case TBarType::btUPCA: return render::Symbology::UpcA;
+    case TBarType::btGS1128: return render::Symbology::Gs1128;
+    case TBarType::btQR: return render::Symbology::Qr;
+    case TBarType::btDataMatrix: return render::Symbology::DataMatrix;
+    case TBarType::btPDF417: return render::Symbology::Pdf417;
   }
   return render::Symbology::Code39;
+}
+
+render::Barcode Encode(const TBarCode& barcode, std::string_view code) {
+  render::BarcodeOptions options;
+  options.qrLevel = static_cast<int>(barcode.QRLevel) + 1;
+  options.text = barcode.ShowText;
+  const render::Symbology symbology = SymbologyOf(barcode.BarType);
+  if (render::IsMatrix(symbology)) return render::EncodeBarcode(symbology, platform::ToUtf8(code), options);
+  return render::EncodeBarcode(symbology, code, options);
 }
 
 double AutoWidthPt(const TBarCode& barcode, const render::Barcode& symbol) {
@@ -40,6 +53,11 @@ double AutoWidthPt(const TBarCode& barcode, const render::Barcode& symbol) {
 double ModulePt(double boxWidth, const render::Barcode& symbol) {
   const double exact = boxWidth / symbol.width;
   return exact >= 1 ? std::floor(exact) : std::max(exact, kMinModulePt);
+}
+
+// The largest module that fits the whole 2-D symbol, quiet zones included, into the box.
+double MatrixModulePt(double boxWidth, double boxHeight, const render::Barcode& symbol) {
+  return std::max(std::min(boxWidth / symbol.width, boxHeight / symbol.height), kMinModulePt);
 }
 
 render::Rgb RgbOf(pictures::PictureColor c) { return {c.r / 255.0, c.g / 255.0, c.b / 255.0}; }
@@ -82,8 +100,12 @@ void Clipped(const Rect& box, bool clip, std::vector<render::Op>& ops, auto&& dr
 }  // namespace
 
 double BarcodeModulePt(const TBarCode& barcode, std::string_view code) {
-  const render::Barcode symbol = render::EncodeBarcode(SymbologyOf(barcode.BarType), code);
+  const render::Barcode symbol = Encode(barcode, code);
   if (!symbol.Ok() || symbol.width <= 0) return -1;
+  if (symbol.matrix) {
+    const TQRSize& size = barcode.Size();
+    return size.widthPt > 0 && size.heightPt > 0 ? MatrixModulePt(size.widthPt, size.heightPt, symbol) : -1;
+  }
   const double width = barcode.AutoWidth ? AutoWidthPt(barcode, symbol) : barcode.Size().widthPt;
   return width > 0 ? ModulePt(width, symbol) : -1;
 }
@@ -110,9 +132,13 @@ render::FontId GraphicFieldPainter::FontOf(const platform::TFont& font, double s
 // below them, which grows with the module, not with the box.
 void GraphicFieldPainter::PaintBarcode(const TBarCode& barcode, Rect box, std::vector<render::Op>& ops) {
   if (barcode.Text.empty()) return;
-  const render::Barcode symbol = render::EncodeBarcode(SymbologyOf(barcode.BarType), barcode.Text);
+  const render::Barcode symbol = Encode(barcode, barcode.Text);
   if (!symbol.Ok()) {
     PaintCodeText(barcode, box, ops);
+    return;
+  }
+  if (symbol.matrix) {
+    PaintMatrix(symbol, box, ops);
     return;
   }
   if (barcode.AutoWidth) {
@@ -151,8 +177,11 @@ void GraphicFieldPainter::PaintBarcode(const TBarCode& barcode, Rect box, std::v
     }
     ops.emplace_back(std::move(bars));
     if (!digits) return;
+    // zint reads a Code 128's bytes as Latin-1; the host's text is the host's encoding.
+    const bool hostText = barcode.BarType == TBarType::btCode128 && symbol.texts.size() == 1;
     for (const render::BarcodeText& t : symbol.texts) {
-      render::TextRun run = text_.ShapeLine(FontOf(barcode.Font(), t.size * module), t.utf8);
+      render::TextRun run =
+          text_.ShapeLine(FontOf(barcode.Font(), t.size * module), hostText ? platform::ToUtf8(barcode.Text) : t.utf8);
       const double x = left + t.x * module;
       run.x = t.align == render::BarcodeText::Align::Left    ? x
               : t.align == render::BarcodeText::Align::Right ? x - run.width
@@ -160,6 +189,25 @@ void GraphicFieldPainter::PaintBarcode(const TBarCode& barcode, Rect box, std::v
       run.baseline = y(t.baseline);
       ops.emplace_back(std::move(run));
     }
+  });
+}
+
+// A 2-D symbol keeps the proportions of its modules (square, or PDF417's
+// rows three modules tall): scaled as a whole to fit the box and centred in it.
+// The field's width stays as given, AUTOANCHO or not.
+void GraphicFieldPainter::PaintMatrix(const render::Barcode& symbol, const Rect& box, std::vector<render::Op>& ops) {
+  if (box.w <= 0 || box.h <= 0) return;
+  const double module = MatrixModulePt(box.w, box.h, symbol);
+  const double left = box.x + (box.w - symbol.width * module) / 2;
+  const double top = box.y + (box.h - symbol.height * module) / 2;
+  const bool clip = symbol.width * module > box.w + 1e-9 || symbol.height * module > box.h + 1e-9;
+  Clipped(box, clip, ops, [&] {
+    render::Bars bars;
+    bars.rects.reserve(symbol.bars.size());
+    for (const Rect& r : symbol.bars) {
+      bars.rects.push_back({left + r.x * module, top + r.y * module, r.w * module, r.h * module});
+    }
+    ops.emplace_back(std::move(bars));
   });
 }
 

@@ -8,6 +8,10 @@
 #include "pictures/pictures.h"
 #include "render/text.h"
 
+namespace virelo::render {
+struct Barcode;
+}
+
 namespace virelo::engine {
 
 class TBarCode;
@@ -24,6 +28,7 @@ class GraphicFieldPainter : public GraphicPainter {
 
  private:
   void PaintBarcode(const TBarCode& barcode, render::Rect box, std::vector<render::Op>& ops);
+  void PaintMatrix(const render::Barcode& symbol, const render::Rect& box, std::vector<render::Op>& ops);
   void PaintCodeText(const TBarCode& barcode, const render::Rect& box, std::vector<render::Op>& ops);
   void PaintImage(const TQRImage& image, const render::Rect& box, std::vector<render::Op>& ops);
 

@@ -44,6 +44,17 @@ inline constexpr TypeWord<TBarType> kBarTypeWords[] = {
     {TBarType::btPostnet, "POSTNET", "Postnet"},
     {TBarType::btITF, "ITF", "Interleaved 2 of 5"},
     {TBarType::btITFwCheck, "ITFC", "Interleaved 2 of 5 with check digit"},
+    {TBarType::btGS1128, "GS1128", "GS1-128"},
+    {TBarType::btQR, "QR", "QR Code"},
+    {TBarType::btDataMatrix, "DATAMATRIX", "Data Matrix"},
+    {TBarType::btPDF417, "PDF417", "PDF417"},
+};
+
+inline constexpr TypeWord<TQRLevel> kQRLevelWords[] = {
+    {TQRLevel::L, "L", "L (7 %)"},
+    {TQRLevel::M, "M", "M (15 %)"},
+    {TQRLevel::Q, "Q", "Q (25 %)"},
+    {TQRLevel::H, "H", "H (30 %)"},
 };
 
 // The type a whole token names, compared byte for byte; an empty token names none.
@@ -79,9 +90,11 @@ constexpr bool EachTypeAndWordOnce(const TypeWord<T> (&table)[N]) {
 }
 static_assert(EachTypeAndWordOnce(kBandTypeWords));
 static_assert(EachTypeAndWordOnce(kBarTypeWords));
+static_assert(EachTypeAndWordOnce(kQRLevelWords));
 // With each type once, a row count of the last value plus one is a row for
 // every value: the check a switch over the enumeration used to give.
 static_assert(std::size(kBandTypeWords) == static_cast<std::size_t>(TQRBandType::rbChild) + 1);
-static_assert(std::size(kBarTypeWords) == static_cast<std::size_t>(TBarType::btUPCA) + 1);
+static_assert(std::size(kBarTypeWords) == static_cast<std::size_t>(TBarType::btGS1128) + 1);
+static_assert(std::size(kQRLevelWords) == static_cast<std::size_t>(TQRLevel::H) + 1);
 
 }  // namespace virelo::engine

@@ -68,6 +68,11 @@ std::string_view SampleCode(const TBarCode& barcode) {
   if (!barcode.AutoWidth) return {};
   switch (barcode.BarType) {
     case TBarType::btITFwCheck: return "1234567";
+    case TBarType::btGS1128: return "(01)09501101530003";
+    // 2-D symbols fill their field whatever AUTOANCHO says; their size follows the code.
+    case TBarType::btQR:
+    case TBarType::btDataMatrix:
+    case TBarType::btPDF417:
     case TBarType::btPostnet: return {};
     default: return "12345678";
   }

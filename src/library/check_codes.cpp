@@ -24,7 +24,8 @@ constexpr Code kCodes[] = {
     {"type-as-name", "The word after BANDA is the band's name, its type comes next: a band with no type is a title band."},
     {"unknown-field-kind", "A field without a known kind word becomes a plain text field.", true},
     {"unknown-word",
-     "A word missing from its table (unit, paper, alignment, shape, barcode type) leaves the default in place."},
+     "A word missing from its table (unit, paper, alignment, shape, barcode type, error-correction level) leaves "
+     "the default in place."},
     {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default.", true},
     {"missing-number", "ALTO and ANCHO without a number set the size to 0."},
     {"stray-number", "A number that no clause takes is skipped."},

@@ -158,6 +158,12 @@ void Observer::UnknownWord(WordTable table, std::string_view word, ReadPosition 
           "unknown barcode type " + w + " in " + OwnerText() + ": it stays Code 39" +
               DidYouMean(Nearest(word, words)));
       return;
+    case WordTable::QRLevel:
+      Add(true, "unknown-word", at,
+          "unknown error-correction level " + w + " in " + OwnerText() +
+              ": the level stays as it was, M unless set (L, M, Q or H)" +
+              DidYouMean(Nearest(word, words)));
+      return;
     case WordTable::Alignment:
       if (IsCommentToken(word)) return;
       taken_.insert(Key(at));

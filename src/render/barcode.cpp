@@ -11,6 +11,7 @@ namespace {
 struct Encoding {
   int symbology;
   int option2 = 0;
+  int inputMode = DATA_MODE;
 };
 
 bool Digits(std::string_view code) {
@@ -60,6 +61,15 @@ std::string Choose(Symbology symbology, std::string_view code, Encoding& out) {
       if (!Digits(code) || !LengthIn(code, {5, 9, 11})) return "Postnet takes 5, 9 or 11 digits";
       out = {BARCODE_POSTNET};
       return {};
+    // Written as printed under the bars: each application identifier in parentheses.
+    // zint checks the identifiers, their data and the GTIN's check digit.
+    case Symbology::Gs1128:
+      if (code.front() != '(') return "GS1-128 starts with an application identifier in parentheses";
+      out = {BARCODE_GS1_128, 0, GS1_MODE | GS1PARENS_MODE};
+      return {};
+    case Symbology::Qr: out = {BARCODE_QRCODE}; return {};
+    case Symbology::DataMatrix: out = {BARCODE_DATAMATRIX}; return {};
+    case Symbology::Pdf417: out = {BARCODE_PDF417}; return {};
   }
   return "unknown symbology";
 }
@@ -69,7 +79,8 @@ int Characters(Symbology symbology, int modules) {
   switch (symbology) {
     case Symbology::Code39:
     case Symbology::Code39Check: return (modules + 1) / 13;
-    case Symbology::Code128: return (modules - 2) / 11;
+    case Symbology::Code128:
+    case Symbology::Gs1128: return (modules - 2) / 11;
     case Symbology::Itf:
     case Symbology::ItfCheck: return (modules - 9) / 9;
     case Symbology::Postnet: return ((modules + 1) / 2 - 2) / 5;
@@ -77,6 +88,10 @@ int Characters(Symbology symbology, int modules) {
     case Symbology::Ean13:
     case Symbology::Ean8:
     case Symbology::UpcA: return (modules - 11) / 7;
+    // AUTOANCHO counts characters of linear symbols only.
+    case Symbology::Qr:
+    case Symbology::DataMatrix:
+    case Symbology::Pdf417: return 0;
   }
   return 0;
 }
@@ -85,9 +100,18 @@ bool HasDigits(Symbology symbology) {
   return symbology == Symbology::Ean13 || symbology == Symbology::Ean8 || symbology == Symbology::UpcA;
 }
 
+// Postnet has no text of its own in zint, and 2-D symbols none at all.
+bool ShowsText(Symbology symbology, const BarcodeOptions& options) {
+  return HasDigits(symbology) || (options.text && !IsMatrix(symbology) && symbology != Symbology::Postnet);
+}
+
 }  // namespace
 
-Barcode EncodeBarcode(Symbology symbology, std::string_view code) {
+bool IsMatrix(Symbology symbology) {
+  return symbology == Symbology::Qr || symbology == Symbology::DataMatrix || symbology == Symbology::Pdf417;
+}
+
+Barcode EncodeBarcode(Symbology symbology, std::string_view code, const BarcodeOptions& options) {
   Barcode result;
   if (code.empty()) {
     result.error = "no code";
@@ -101,7 +125,18 @@ Barcode EncodeBarcode(Symbology symbology, std::string_view code) {
   if (!symbol) throw std::bad_alloc();
   symbol->symbology = encoding.symbology;
   symbol->option_2 = encoding.option2;
-  symbol->show_hrt = HasDigits(symbology) ? 1 : 0;
+  symbol->input_mode = encoding.inputMode;
+  if (IsMatrix(symbology)) {
+    symbol->input_mode = UNICODE_MODE;
+    constexpr int kEciUtf8 = 26;
+    if (std::any_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      symbol->eci = kEciUtf8;
+    }
+  }
+  if (symbology == Symbology::Qr) symbol->option_1 = options.qrLevel;
+  // zint only warns of GS1 data it finds non-compliant (a wrong GTIN check digit among them).
+  if (symbology == Symbology::Gs1128) symbol->warn_level = WARN_FAIL_ALL;
+  symbol->show_hrt = ShowsText(symbology, options) ? 1 : 0;
   symbol->output_options = BARCODE_QUIET_ZONES;
   symbol->scale = 0.5f;  // one vector unit per module
   const int rc = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char*>(code.data()),
@@ -112,6 +147,7 @@ Barcode EncodeBarcode(Symbology symbology, std::string_view code) {
   }
 
   const zint_vector& v = *symbol->vector;
+  result.matrix = IsMatrix(symbology);
   double top = v.height, bottom = 0;
   for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
     top = std::min<double>(top, r->y);
@@ -121,6 +157,7 @@ Barcode EncodeBarcode(Symbology symbology, std::string_view code) {
     result.error = "cannot be encoded";
     return result;
   }
+  if (result.matrix) top = 0;  // a 2-D symbol keeps its quiet zones above and below
   // Vertical quiet zones are the field's business; the symbol starts at its bars.
   for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
     result.bars.push_back({r->x, r->y - top, r->width, r->height});
@@ -138,7 +175,10 @@ Barcode EncodeBarcode(Symbology symbology, std::string_view code) {
   }
   result.width = v.width;
   result.barHeight = symbol->height;
-  result.height = result.texts.empty() ? bottom - top : std::max<double>(bottom, v.height) - top;
+  result.height = result.matrix         ? v.height
+                  : result.texts.empty() ? bottom - top
+                                         : std::max<double>(bottom, v.height) - top;
+  if (result.matrix) result.barHeight = result.height;
   result.characters = Characters(symbology, symbol->width);
   return result;
 }

@@ -97,6 +97,18 @@ constexpr Mistake kMistakes[] = {
     {"Code 128 at one pixel per character",
      "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 20\n  CAMPO TICKET BARRAS TIPO CODIGO128 AUTOANCHO 1 ALTO 15\n",
      1, 4, 38, "warning", "barcode-too-narrow", "raise AUTOANCHO"},
+    {"the 2-D types, their level and LEGIBLE check clean",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 30\n"
+     "  CAMPO Q BARRAS TIPO QR CORRECCION H MARGEN 0 0 ANCHO 25 ALTO 25\n"
+     "  CAMPO D BARRAS TIPO DATAMATRIX MARGEN 30 0 ANCHO 20 ALTO 20\n"
+     "  CAMPO P BARRAS TIPO PDF417 MARGEN 55 0 ANCHO 60 ALTO 20\n"
+     "  CAMPO G BARRAS TIPO GS1128 LEGIBLE AUTOANCHO 10 MARGEN 120 0 ALTO 20\n",
+     0, 0, 0, "", ""},
+    {"an error-correction level the table does not have",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 30\n  CAMPO Q BARRAS TIPO QR CORRECCION K ANCHO 25 ALTO 25\n", 1, 3,
+     37, "error", "unknown-word", "unknown error-correction level 'K' in field Q: the level stays as it was"},
+    {"misspelt LEGIBLE",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 20\n  CAMPO C BARRAS TIPO CODIGO128 LEGIBEL ANCHO 60 ALTO 15\n", 1, 3, 33, "warning", "unknown-clause", "did you mean 'LEGIBLE'?"},
     {"a barcode type the table does not have",
      "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 20\n  CAMPO EAN BARRAS TIPO EAN14 ANCHO 40 ALTO 15\n", 1, 3, 25,
      "error", "unknown-word", "did you mean 'EAN13'?"},

@@ -609,8 +609,11 @@ TEST(GraphicSection, Barcodes) {
     bool autoWidth;
     int charWidth;
     double height;  // mm
+    engine::TQRLevel level = engine::TQRLevel::M;
+    bool showText = false;
   };
   const auto C39 = TBarType::btCode39;
+  using engine::TQRLevel;
   const double h = 15;
   const std::vector<Case> cases = {
       {"no clauses: Code 39", "", C39, false, 7, h},
@@ -623,7 +626,18 @@ TEST(GraphicSection, Barcodes) {
       {"POSTNET", "TIPO POSTNET", TBarType::btPostnet, false, 7, h},
       {"ITF", "TIPO ITF", TBarType::btITF, false, 7, h},
       {"ITFC", "TIPO ITFC", TBarType::btITFwCheck, false, 7, h},
-      {"an unknown word keeps the type", "TIPO ITF TIPO QR", TBarType::btITF, false, 7, h},
+      {"GS1128", "TIPO GS1128", TBarType::btGS1128, false, 7, h},
+      {"QR, level M", "TIPO QR", TBarType::btQR, false, 7, h},
+      {"DATAMATRIX", "TIPO DATAMATRIX", TBarType::btDataMatrix, false, 7, h},
+      {"PDF417", "TIPO PDF417", TBarType::btPDF417, false, 7, h},
+      {"an unknown word keeps the type", "TIPO ITF TIPO AZTEC", TBarType::btITF, false, 7, h},
+      {"CORRECCION H", "TIPO QR CORRECCION H", TBarType::btQR, false, 7, h, TQRLevel::H},
+      {"CORRECCION before TIPO", "CORRECCION L TIPO QR", TBarType::btQR, false, 7, h, TQRLevel::L},
+      {"CORRECCION Q on a type that does not use it", "CORRECCION Q", C39, false, 7, h, TQRLevel::Q},
+      {"the word after CORRECCION is taken whatever it is", "CORRECCION ALTO 4", C39, false, 7, h},
+      {"an unknown level keeps the last", "CORRECCION H CORRECCION X", C39, false, 7, h, TQRLevel::H},
+      {"LEGIBLE takes only itself", "TIPO CODIGO128 LEGIBLE ALTO 4", TBarType::btCode128, false, 7, 4, TQRLevel::M,
+       true},
       {"AUTOANCHO alone", "AUTOANCHO", C39, true, 7, h},
       {"AUTOANCHO 3", "AUTOANCHO 3", C39, true, 3, h},
       {"AUTOANCHO leaves a foreign token for the next clause", "AUTOANCHO ALTO 4", C39, true, 7, 4},
@@ -641,6 +655,8 @@ TEST(GraphicSection, Barcodes) {
     EXPECT_EQ(k->AutoWidth, c.autoWidth);
     EXPECT_EQ(k->CharWidth, c.charWidth);
     EXPECT_NEAR(k->Size().Height(), c.height, kEps);
+    EXPECT_EQ(k->QRLevel, c.level);
+    EXPECT_EQ(k->ShowText, c.showText);
     EXPECT_EQ(k->Text, "");
     EXPECT_TRUE(k->ParentFont());
   }
