@@ -95,7 +95,9 @@ struct SizedFont {
   FaceId face = 0;
   double scale = 0;  // points per font unit of the face
   FontMetrics metrics;
-  std::unordered_map<std::uint32_t, FaceId> fallback;  // characters the face lacks
+  // Characters the face lacks, shared by every size of the same family and
+  // style: the font source's answer does not depend on the size.
+  std::unordered_map<std::uint32_t, FaceId>* fallback = nullptr;
   // Lines that needed full shaping, by text: amounts and codes repeat.
   std::unordered_map<std::string, TextRun> shaped;
 };
@@ -112,6 +114,8 @@ struct TextEngine::Impl {
   std::vector<std::unique_ptr<FaceEntry>> faces;
   std::map<std::tuple<std::string, unsigned, bool, bool, int, bool>, FaceId> faceByFile;
   std::vector<SizedFont> fonts;
+  std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<std::unordered_map<std::uint32_t, FaceId>>>
+      fallbackByStyle;
   hb_buffer_t* buffer = hb_buffer_create();
   hb_language_t language = hb_language_from_string("es", -1);  // fixed, never the process's locale
 
@@ -287,7 +291,7 @@ bool TextEngine::Impl::ShapeCached(const SizedFont& font, std::string_view utf8,
 // first the font source finds that has it, else the font's own (.notdef).
 FaceId TextEngine::Impl::FaceFor(SizedFont& font, std::uint32_t cp) {
   if (GlyphOf(*faces[font.face], cp).glyph != 0) return font.face;
-  auto [it, added] = font.fallback.try_emplace(cp, kNoFace);
+  auto [it, added] = font.fallback->try_emplace(cp, kNoFace);
   if (added) {
     if (std::optional<FontFile> file = source->Covering(font.request, cp)) {
       const FaceId id = LoadFace(*file);
@@ -377,6 +381,9 @@ FontId TextEngine::Font(const FontRequest& request) {
   font.face = impl_->LoadFace(*file);
   FaceEntry& face = *impl_->faces[font.face];
   font.scale = request.size / face.info.unitsPerEm;
+  auto& fallback = impl_->fallbackByStyle[std::make_tuple(request.family, request.bold, request.italic)];
+  if (!fallback) fallback = std::make_unique<std::unordered_map<std::uint32_t, FaceId>>();
+  font.fallback = fallback.get();
   hb_font_extents_t extents{};
   hb_font_get_h_extents(face.font, &extents);
   font.metrics.ascent = extents.ascender * font.scale;

@@ -14,6 +14,7 @@
 #include "engine/layout.h"
 #include "render/canvas_pdf.h"
 #include "render/canvas_png.h"
+#include "render/font_source.h"
 #include "render/text.h"
 #include "test_support.h"
 
@@ -85,6 +86,41 @@ TEST(TextEngine, RunsAreKernedAndSpansCoverEveryGlyph) {
   ASSERT_EQ(tab.glyphs.size(), 3u);
   EXPECT_EQ(tab.glyphs[1].id, space.glyphs[1].id);
   EXPECT_NEAR(tab.width, space.width, 1e-9);
+}
+
+// The face for a character the font lacks does not depend on the size:
+// the font source is asked once per family, style and character.
+TEST(TextEngine, FallbackFacesAreFoundOncePerStyleNotPerSize) {
+  struct Counting : render::FontSource {
+    std::unique_ptr<render::FontSource> system = render::SystemFontSource();
+    int* covering;
+    explicit Counting(int* calls) : covering(calls) {}
+    std::optional<render::FontFile> Match(const FontRequest& r) override { return system->Match(r); }
+    std::optional<render::FontFile> Covering(const FontRequest& r, std::uint32_t cp) override {
+      ++*covering;
+      return system->Covering(r, cp);
+    }
+  };
+  int calls = 0;
+  TextEngine text(std::make_unique<Counting>(&calls), TextEngine::Shaping::Cached);
+  const char* const line = "Pedido ✓ → 日本";  // the check mark and the CJK are not in Liberation Sans
+  std::string fallbackPath;
+  int perStyle = 0;
+  for (const double size : {8.0, 10.0, 12.5, 14.0, 20.0}) {
+    const TextRun run = text.ShapeLine(text.Font({"ARIAL", size, false, false}), line);
+    ASSERT_GE(run.spans.size(), 2u);
+    const std::string path = text.Face(run.spans[run.spans.size() - 1].face).path;
+    if (fallbackPath.empty()) fallbackPath = path, perStyle = calls;
+    EXPECT_EQ(path, fallbackPath) << "the same fallback face at " << size << " pt";
+    EXPECT_NEAR(run.width, text.ShapeLine(text.Font({"ARIAL", 10, false, false}), line).width * size / 10, 1e-6);
+  }
+  EXPECT_GE(perStyle, 3);
+  EXPECT_EQ(calls, perStyle) << "asked again at another size";
+  // Another style may fall back elsewhere: it asks again, once.
+  text.ShapeLine(text.Font({"ARIAL", 10, true, false}), "日本");
+  EXPECT_EQ(calls, perStyle + 2);
+  text.ShapeLine(text.Font({"ARIAL", 16, true, false}), "日本");
+  EXPECT_EQ(calls, perStyle + 2);
 }
 
 // A family without a bold face: the bold request gets a face of its own,
