@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the static libraries the 32-bit Windows build needs and Debian
 # ships no mingw package of (zint, HarfBuzz with its subsetter and GDI faces,
-# libUEMF, GoogleTest), from Debian's own source packages, into one prefix,
+# libUEMF, FriBidi, GoogleTest), from Debian's own source packages, into one prefix,
 # and Free Pascal's win32 cross compiler (in PREFIX/fpc).
 # zlib comes from libz-mingw-w64-dev. Safe to run again: a library whose
 # stamp names the same version is not built twice.
@@ -138,6 +138,34 @@ EOF
   $ar rcs "$prefix/lib/libuemf.a" "$out"/*.o
   cp "$dir"/uemf*.h "$dir"/uwmf*.h "$dir"/upmf*.h "$prefix/include/"
   stamp libuemf "$dir $flags"
+fi
+
+# FriBidi: the bidirectional algorithm for right-to-left text. The release
+# tarball carries its Unicode tables already generated; only the version
+# header is made here, from its template.
+dir=$(fetch fribidi)
+if ! done_already fribidi "$dir $flags"; then
+  out=$src/fribidi-build
+  mkdir -p "$out/include" "$prefix/include/fribidi"
+  version=$(sed -n "s/^project(.*version: *'\([0-9.]*\)'.*/\1/p" "$dir/meson.build")
+  IFS=. read -r major minor micro <<<"$version"
+  interface=$(sed -n "s/^interface_version *= *\([0-9]*\).*/\1/p" "$dir/meson.build" | head -n 1)
+  sed -e "s/@PACKAGE@/fribidi/; s/@PACKAGE_NAME@/GNU FriBidi/; s|@PACKAGE_BUGREPORT@||" \
+    -e "s/@FRIBIDI_VERSION@/$version/; s/@FRIBIDI_MAJOR_VERSION@/$major/; s/@FRIBIDI_MINOR_VERSION@/$minor/" \
+    -e "s/@FRIBIDI_MICRO_VERSION@/$micro/; s/@FRIBIDI_INTERFACE_VERSION@/$interface/g; s/@SIZEOF_INT@/4/" \
+    -e "s/@FRIBIDI_MSVC_BUILD_PLACEHOLDER@/#undef FRIBIDI_BUILT_WITH_MSVC/" \
+    "$dir/lib/fribidi-config.h.in" >"$out/include/fribidi-config.h"
+  defines="-DHAVE_STDLIB_H=1 -DHAVE_STRING_H=1 -DHAVE_MEMSET=1 -DSTDC_HEADERS=1 -DHAVE_STRINGIZE=1"
+  commands=()
+  for file in "$dir"/lib/fribidi*.c; do
+    unit=$(basename "$file" .c)
+    commands+=("$cc $flags $defines -I'$out/include' -I'$dir/lib' -c '$file' -o '$out/$unit.o'")
+  done
+  compile_all "${commands[@]}"
+  rm -f "$prefix/lib/libfribidi.a"
+  $ar rcs "$prefix/lib/libfribidi.a" "$out"/*.o
+  cp "$dir"/lib/fribidi*.h "$out/include/fribidi-config.h" "$prefix/include/fribidi/"
+  stamp fribidi "$dir $flags"
 fi
 
 # GoogleTest, from the source tree libgtest-dev installs.

@@ -17,6 +17,7 @@ command -v "$cxx" >/dev/null || { echo "SKIP: no $cxx (g++-mingw-w64-i686)"; exi
 third=$(mktemp -d)
 trap 'rm -rf "$third"' EXIT
 ln -s /usr/include/harfbuzz "$third/harfbuzz"
+ln -s /usr/include/fribidi "$third/fribidi"
 ln -s /usr/include/zint.h "$third/zint.h"
 ln -s /usr/include/nlohmann "$third/nlohmann"
 for h in /usr/include/uemf*.h /usr/include/uwmf*.h /usr/include/upmf*.h; do ln -s "$h" "$third/"; done
@@ -30,7 +31,7 @@ while IFS=$'\t' read -r _ name; do files+=("$root/src/$name"); done <<<"$manifes
 export cxx root third
 printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 1 bash -c '
   "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -DVIRELO_BUILDING -DVIRELO_DEF_EXPORTS \
-    -I"$root/src" -I"$root/include" -isystem "$third" -isystem "$third/harfbuzz" "$1" \
+    -I"$root/src" -I"$root/include" -isystem "$third" -isystem "$third/harfbuzz" -isystem "$third/fribidi" "$1" \
     || { echo "FAIL ${1#"$root/"}"; exit 1; }' _
 status=$?
 echo "check-windows-syntax: ${#files[@]} files compiled for i686-w64-mingw32"

@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcups2-dev cups cups-client cups-bsd
   libgtk-3-dev libcairo2-dev libharfbuzz-dev libfontconfig-dev
+  # Right-to-left text: the Unicode bidirectional algorithm, line by line.
+  libfribidi-dev
   # Fonts the tests name: the metric twins of the Windows core fonts, faces
   # with one style only (DejaVu Math TeX Gyre, DejaVu Sans ExtraLight), a CJK fallback.
   fonts-liberation2 fonts-dejavu-core fonts-dejavu-extra fonts-droid-fallback adwaita-icon-theme

@@ -1,8 +1,10 @@
 #include "render/text.h"
 
+#include <fribidi.h>
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -95,7 +97,9 @@ struct SizedFont {
   FaceId face = 0;
   double scale = 0;  // points per font unit of the face
   FontMetrics metrics;
-  std::unordered_map<std::uint32_t, FaceId> fallback;  // characters the face lacks
+  // Characters the face lacks, shared by every size of the same family and
+  // style: the font source's answer does not depend on the size.
+  std::unordered_map<std::uint32_t, FaceId>* fallback = nullptr;
   // Lines that needed full shaping, by text: amounts and codes repeat.
   std::unordered_map<std::string, TextRun> shaped;
 };
@@ -112,13 +116,16 @@ struct TextEngine::Impl {
   std::vector<std::unique_ptr<FaceEntry>> faces;
   std::map<std::tuple<std::string, unsigned, bool, bool, int, bool>, FaceId> faceByFile;
   std::vector<SizedFont> fonts;
+  std::map<std::tuple<std::string, bool, bool>, std::unique_ptr<std::unordered_map<std::uint32_t, FaceId>>>
+      fallbackByStyle;
   hb_buffer_t* buffer = hb_buffer_create();
   hb_language_t language = hb_language_from_string("es", -1);  // fixed, never the process's locale
 
   ~Impl() { hb_buffer_destroy(buffer); }
 
   FaceId LoadFace(const FontFile& file);
-  // Shapes what the buffer holds with the face, in the engine's fixed language.
+  // Shapes what the buffer holds with the face, in the engine's fixed
+  // language; the direction is guessed from the script unless it was set.
   void Shape(FaceEntry& face) {
     hb_buffer_set_language(buffer, language);
     hb_buffer_guess_segment_properties(buffer);
@@ -287,7 +294,7 @@ bool TextEngine::Impl::ShapeCached(const SizedFont& font, std::string_view utf8,
 // first the font source finds that has it, else the font's own (.notdef).
 FaceId TextEngine::Impl::FaceFor(SizedFont& font, std::uint32_t cp) {
   if (GlyphOf(*faces[font.face], cp).glyph != 0) return font.face;
-  auto [it, added] = font.fallback.try_emplace(cp, kNoFace);
+  auto [it, added] = font.fallback->try_emplace(cp, kNoFace);
   if (added) {
     if (std::optional<FontFile> file = source->Covering(font.request, cp)) {
       const FaceId id = LoadFace(*file);
@@ -297,17 +304,58 @@ FaceId TextEngine::Impl::FaceFor(SizedFont& font, std::uint32_t cp) {
   return it->second == kNoFace ? font.face : it->second;
 }
 
+namespace {
+
+// Embedding levels of one line, from the Unicode bidirectional algorithm
+// with the direction taken from the line's first strong character. Empty
+// when nothing in the line runs right to left, which keeps the common case
+// free of it.
+std::vector<FriBidiLevel> BidiLevels(const std::vector<FriBidiChar>& chars) {
+  std::vector<FriBidiCharType> types(chars.size());
+  fribidi_get_bidi_types(chars.data(), static_cast<FriBidiStrIndex>(chars.size()), types.data());
+  bool rtl = false;
+  for (const FriBidiCharType t : types) rtl = rtl || FRIBIDI_IS_RTL(t) || t == FRIBIDI_TYPE_AN;
+  if (!rtl) return {};
+  std::vector<FriBidiBracketType> brackets(chars.size());
+  fribidi_get_bracket_types(chars.data(), static_cast<FriBidiStrIndex>(chars.size()), types.data(),
+                            brackets.data());
+  std::vector<FriBidiLevel> levels(chars.size(), 0);
+  FriBidiParType base = FRIBIDI_PAR_ON;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), static_cast<FriBidiStrIndex>(chars.size()),
+                                          &base, levels.data()) == 0) {
+    return {};
+  }
+  // Spaces and format characters that end the line take the line's own
+  // level, so they stay at its end.
+  const FriBidiLevel baseLevel = FRIBIDI_DIR_TO_LEVEL(base);
+  for (std::size_t i = chars.size(); i-- > 0 && (FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(types[i]) || FRIBIDI_IS_ISOLATE(types[i]));) {
+    levels[i] = baseLevel;
+  }
+  return levels;
+}
+
+}  // namespace
+
 void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun& run) {
-  // Spans of one face, in logical order; marks and controls stay with the
-  // character before them.
+  // Spans of one face and one embedding level, in logical order; marks and
+  // controls stay with the character before them.
   struct Segment {
     std::size_t begin, end;
     FaceId face;
+    FriBidiLevel level;
   };
-  std::vector<Segment> segments;
+  std::vector<FriBidiChar> chars;
+  std::vector<std::size_t> starts;  // byte offset of every character
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const std::uint32_t cp = NextCodepoint(utf8, i);
+    starts.push_back(i);
+    chars.push_back(NextCodepoint(utf8, i));
+  }
+  const std::vector<FriBidiLevel> levels = BidiLevels(chars);
+  std::vector<Segment> segments;
+  for (std::size_t c = 0; c < chars.size(); ++c) {
+    const std::size_t start = starts[c], i = c + 1 < chars.size() ? starts[c + 1] : utf8.size();
+    const std::uint32_t cp = chars[c];
+    const FriBidiLevel level = levels.empty() ? 0 : levels[c];
     const hb_unicode_general_category_t category = hb_unicode_general_category(hb_unicode_funcs_get_default(), cp);
     const bool attaches = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
                           category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
@@ -317,10 +365,32 @@ void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun
       continue;
     }
     const FaceId face = FaceFor(font, cp);
-    if (!segments.empty() && segments.back().face == face) {
+    if (!segments.empty() && segments.back().face == face && segments.back().level == level) {
       segments.back().end = i;
     } else {
-      segments.push_back({start, i, face});
+      segments.push_back({start, i, face, level});
+    }
+  }
+  if (!levels.empty()) {
+    // Visual order: from the highest level down to the lowest odd one, every
+    // stretch of segments at that level or above is reversed; HarfBuzz turns
+    // each right-to-left segment round itself.
+    FriBidiLevel highest = 0, lowestOdd = 127;
+    for (const Segment& s : segments) {
+      highest = std::max(highest, s.level);
+      if (s.level & 1) lowestOdd = std::min(lowestOdd, s.level);
+    }
+    for (FriBidiLevel level = highest; level >= lowestOdd; --level) {
+      for (std::size_t k = 0; k < segments.size();) {
+        if (segments[k].level < level) {
+          ++k;
+          continue;
+        }
+        std::size_t end = k;
+        while (end < segments.size() && segments[end].level >= level) ++end;
+        std::reverse(segments.begin() + static_cast<std::ptrdiff_t>(k), segments.begin() + static_cast<std::ptrdiff_t>(end));
+        k = end;
+      }
     }
   }
 
@@ -331,6 +401,7 @@ void TextEngine::Impl::ShapeFull(SizedFont& font, std::string_view utf8, TextRun
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf8(buffer, utf8.data(), static_cast<int>(utf8.size()), static_cast<unsigned>(segment.begin),
                        static_cast<int>(segment.end - segment.begin));
+    if (!levels.empty()) hb_buffer_set_direction(buffer, (segment.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     Shape(face);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
@@ -377,6 +448,9 @@ FontId TextEngine::Font(const FontRequest& request) {
   font.face = impl_->LoadFace(*file);
   FaceEntry& face = *impl_->faces[font.face];
   font.scale = request.size / face.info.unitsPerEm;
+  auto& fallback = impl_->fallbackByStyle[std::make_tuple(request.family, request.bold, request.italic)];
+  if (!fallback) fallback = std::make_unique<std::unordered_map<std::uint32_t, FaceId>>();
+  font.fallback = fallback.get();
   hb_font_extents_t extents{};
   hb_font_get_h_extents(face.font, &extents);
   font.metrics.ascent = extents.ascender * font.scale;

@@ -24,6 +24,7 @@ rel=$(realpath --relative-to="$source" "$out")
 cases=(
   "drawing tests/fixtures/render/drawing.rep $rel/drawing.tsv"
   "ventas examples/ventas.rep examples/ventas.tsv"
+  "rtl tests/fixtures/render/rtl.rep tests/fixtures/render/rtl.tsv"
 )
 for c in "${cases[@]}"; do
   read -r name definition values <<<"$c"
