@@ -17,6 +17,9 @@ fixtures=$source/tests/fixtures/render
 { cat "$fixtures/drawing.tsv"; printf 'FIGURAS\tP1\t%s\nFIGURAS\tP2\t%s\n' "$fixtures/star.wmf" "$fixtures/lines.wmf"; } \
   >"$out/drawing.tsv"
 
+# PNG and JPEG pictures through the system's decoder of either build.
+bash "$(dirname "$0")/make_pictures.sh" "$out/pictures" || fail "pictures: the fixtures were not made"
+
 # Paths on the command line are relative to the source folder: a Windows
 # program takes an argument that starts with / for an option.
 cd "$source" || exit 1
@@ -24,6 +27,7 @@ rel=$(realpath --relative-to="$source" "$out")
 cases=(
   "drawing tests/fixtures/render/drawing.rep $rel/drawing.tsv"
   "ventas examples/ventas.rep examples/ventas.tsv"
+  "pictures $rel/pictures/pictures.rep $rel/pictures/pictures.tsv"
 )
 for c in "${cases[@]}"; do
   read -r name definition values <<<"$c"
