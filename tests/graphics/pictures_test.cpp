@@ -482,6 +482,57 @@ TEST(PicturePdf, MetafilesStayVector) {
   }
 }
 
+// A 24-bit bitmap of width x height, its left half blue, its right half red.
+std::string HalvesBmp(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
+  std::string b(54 + std::size_t{row} * height, '\0');
+  b[0] = 'B', b[1] = 'M';
+  PutLe32(b, 2, static_cast<std::uint32_t>(b.size())), PutLe32(b, 10, 54), PutLe32(b, 14, 40);
+  PutLe32(b, 18, width), PutLe32(b, 22, height);
+  b[26] = 1, b[28] = 24;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      char* p = &b[54 + std::size_t{y} * row + std::size_t{x} * 3];  // blue, green, red
+      p[0] = x < width / 2 ? '\xFF' : 0, p[2] = x < width / 2 ? 0 : '\xFF';
+    }
+  }
+  return b;
+}
+
+// Wider or taller than a cairo surface can be: drawn at the page's pixels,
+// stretched or cut at the field; the PDF keeps every pixel.
+TEST(PictureBeyondSurfaceSize, PrintsAndThePdfKeepsItWhole) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    const char* clauses;
+    double w, h;  // the field, in millimetres
+    std::vector<Probe> probes;
+  };
+  for (const Case& c : {
+           Case{"wide_stretched", 40000, 10, "AUTOAJUSTE", 80, 10,
+                {{2, 5, C::Blue}, {38, 5, C::Blue}, {42, 5, C::Red}, {78, 5, C::Red}, {82, 5, C::White}}},
+           // 10583 mm at its own size: the field shows the start of its blue half.
+           Case{"wide_cut_at_the_field", 40000, 10, "", 80, 10,
+                {{2, 1, C::Blue}, {78, 1, C::Blue}, {40, 5, C::White}, {82, 1, C::White}}},
+           Case{"wide_centred", 40000, 10, "CENTRADO", 80, 10, {{2, 5, C::Blue}, {78, 5, C::Red}}},
+           Case{"tall_stretched", 10, 40000, "AUTOAJUSTE", 20, 50, {{5, 5, C::Blue}, {15, 45, C::Red}}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Messages messages;
+    const std::string file = WriteFile("long.bmp", HalvesBmp(c.width, c.height));
+    Load(Definition(c.w, c.h, c.clauses));
+    AgrItem(Band(), Item(), file.c_str());
+    ASSERT_EQ(ExportPng(), 1);
+    EXPECT_TRUE(messages.All().empty()) << messages.All()[0];
+    ExpectColours(Page(PngPath(), kDpi), c.probes);
+    const std::string pdf = (TestDir() / "page.pdf").string();
+    ASSERT_EQ(VireloExportPdf(pdf.c_str()), 1);
+    EXPECT_EQ(CommandOutput("pdfimages -list '" + pdf + "' | tail -n +3 | awk '{print $4, $5}'"),
+              std::to_string(c.width) + " " + std::to_string(c.height) + "\n");
+  }
+}
+
 // A JPEG goes into the PDF as the file holds it; PNG alpha becomes a soft
 // mask; four-component JPEG data, which readers take in differing ways,
 // goes as pixels.
