@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
-targets=(definition extreme_sizes data_file bmp ico wmf emf)
+targets=(definition extreme_sizes data_file bmp ico wmf emf png jpg)
 
 find_clang() {
   for cxx in clang++-14 clang++; do
@@ -44,7 +44,7 @@ make_seeds() {
   if [ -x "$build/fuzz/fuzz_make_seeds" ]; then
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_make_seeds" "$made"
   fi
-  for f in bmp ico wmf emf; do
+  for f in bmp ico wmf emf png jpg; do
     cp "$root/fuzz/corpus/$f/"* "$seeds/$f/" 2>/dev/null || true
     find "$root/tests/fixtures" "$made" -name "*.$f" -exec cp {} "$seeds/$f/" \;
   done

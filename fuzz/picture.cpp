@@ -21,6 +21,8 @@ bool Finite(double v) { return std::isfinite(v); }
 void Check(const PictureBitmap& b) {
   if (b.width <= 0 || b.height <= 0 || !b.rgba) __builtin_trap();
   if (b.rgba->size() != static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height) * 4) __builtin_trap();
+  // JPEG data handed to a PDF as it is: grey or colour, never empty.
+  if (b.jpeg && (b.jpeg->empty() || (b.jpegComponents != 1 && b.jpegComponents != 3))) __builtin_trap();
 }
 
 void Check(const PictureRecord& record) {

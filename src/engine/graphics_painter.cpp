@@ -88,6 +88,8 @@ render::Image ImageOf(const pictures::PictureBitmap& bitmap, const Rect& rect) {
   image.width = bitmap.width, image.height = bitmap.height;
   image.rgba = bitmap.rgba;
   image.opaque = bitmap.opaque;
+  image.jpeg = bitmap.jpeg;
+  image.jpegComponents = bitmap.jpegComponents;
   return image;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +19,7 @@ class BadPicture : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class BitmapKind { Bmp, Ico };
+enum class BitmapKind { Bmp, Ico, Png, Jpeg };
 
 // What a picture file may make us allocate: bitmaps decode to four bytes a
 // pixel (8192 x 8192, so a 600 dpi A4 scan fits, and a 32-bit host has room
@@ -26,6 +27,9 @@ enum class BitmapKind { Bmp, Ico };
 // times over as they are played.
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
 inline constexpr std::uint64_t kMaxMetafileBytes = std::uint64_t{64} << 20;
+// A PNG or JPEG file states no length of its own: the whole file is read,
+// and compressed pixels never need more than this.
+inline constexpr std::uint64_t kMaxEncodedBytes = std::uint64_t{64} << 20;
 
 inline std::string TooLargeMetafile(std::uint64_t fileSize) {
   return "the file is too large for a metafile (" + std::to_string(fileSize) + " bytes; at most " +
@@ -50,6 +54,8 @@ using FileHead = std::function<const std::string&(std::size_t n)>;
 // state are checked against the file and the limits first, so a hostile or
 // wrong file is refused before it is read.
 std::uint64_t BitmapExtent(const FileHead& head, std::uint64_t fileSize, BitmapKind kind);
+// PNG or JPEG, by the file's first bytes (at least 8); nullopt for neither.
+std::optional<BitmapKind> EncodedKind(const std::string& head);
 std::uint64_t WmfExtent(const FileHead& head, std::uint64_t fileSize);
 std::uint64_t EmfExtent(const FileHead& head, std::uint64_t fileSize);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace virelo::pictures {
 namespace {
 
 using pictures::BadPicture;
+using pictures::BitmapKind;
 
-enum class Kind { Bmp, Ico, Wmf, Emf, Unknown };
+// Encoded: PNG or JPEG, whichever the file's signature says.
+enum class Kind { Bmp, Ico, Png, Jpeg, Encoded, Wmf, Emf, Unknown };
 
 std::string Extension(const std::string& file) {
   const std::size_t slash = file.find_last_of('/');
@@ -34,6 +37,7 @@ Kind KindOf(const std::string& ext) {
   if (ext == "ico") return Kind::Ico;
   if (ext == "wmf") return Kind::Wmf;
   if (ext == "emf") return Kind::Emf;
+  if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "jpe") return Kind::Encoded;
   return Kind::Unknown;
 }
 
@@ -54,7 +58,7 @@ std::vector<std::weak_ptr<const Loaded>> cache;
 
 // The signature and the sizes the headers state are checked before the rest
 // of the file is read, and only what they say the picture takes is read.
-std::string ReadPicture(const std::string& file, Kind kind, std::uint64_t fileSize) {
+std::string ReadPicture(const std::string& file, Kind& kind, std::uint64_t fileSize) {
   if (fileSize == 0) Fail(file, "the file is empty");
   std::ifstream in(file, std::ios::binary);
   if (!in) Fail(file, std::strerror(errno));
@@ -72,13 +76,21 @@ std::string ReadPicture(const std::string& file, Kind kind, std::uint64_t fileSi
     readTo(n);
     return bytes;
   };
+  if (kind == Kind::Encoded) {
+    const std::optional<BitmapKind> encoded = pictures::EncodedKind(head(8));
+    if (!encoded) Fail(file, "not a PNG or JPEG picture");
+    kind = *encoded == BitmapKind::Png ? Kind::Png : Kind::Jpeg;
+  }
   std::uint64_t extent = 0;
   try {
     switch (kind) {
       case Kind::Bmp: extent = pictures::BitmapExtent(head, fileSize, pictures::BitmapKind::Bmp); break;
       case Kind::Ico: extent = pictures::BitmapExtent(head, fileSize, pictures::BitmapKind::Ico); break;
+      case Kind::Png: extent = pictures::BitmapExtent(head, fileSize, BitmapKind::Png); break;
+      case Kind::Jpeg: extent = pictures::BitmapExtent(head, fileSize, BitmapKind::Jpeg); break;
       case Kind::Wmf: extent = pictures::WmfExtent(head, fileSize); break;
       case Kind::Emf: extent = pictures::EmfExtent(head, fileSize); break;
+      case Kind::Encoded:
       case Kind::Unknown: break;
     }
   } catch (const BadPicture& e) {
@@ -94,7 +106,7 @@ std::string ReadPicture(const std::string& file, Kind kind, std::uint64_t fileSi
 }  // namespace
 
 std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
-  const Kind kind = KindOf(Extension(file));
+  Kind kind = KindOf(Extension(file));
   if (kind == Kind::Unknown) {
     const std::string ext = Extension(file);
     Fail(file, ext.empty() ? "the file name has no picture extension" : "unknown picture file extension (." + ext + ")");
@@ -117,8 +129,11 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
     switch (kind) {
       case Kind::Bmp: decoded = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Bmp); break;
       case Kind::Ico: decoded = pictures::DecodeBitmap(bytes, pictures::BitmapKind::Ico); break;
+      case Kind::Png: decoded = pictures::DecodeBitmap(bytes, BitmapKind::Png); break;
+      case Kind::Jpeg: decoded = pictures::DecodeBitmap(bytes, BitmapKind::Jpeg); break;
       case Kind::Wmf: decoded = pictures::DecodeWmf(bytes); break;
       case Kind::Emf: decoded = pictures::DecodeEmf(bytes); break;
+      case Kind::Encoded:
       case Kind::Unknown: break;
     }
   } catch (const BadPicture& e) {

@@ -1,4 +1,4 @@
-// Picture files: Windows bitmaps, icons, metafiles and enhanced metafiles,
+// Picture files: Windows bitmaps, icons, PNG, JPEG, metafiles and enhanced metafiles,
 // decoded into plain data that any backend can draw.
 #pragma once
 
@@ -29,6 +29,10 @@ struct PictureBitmap {
   int width = 0, height = 0;
   std::shared_ptr<const std::vector<std::uint8_t>> rgba;
   bool opaque = true;  // every alpha is 255
+  // A JPEG picture's file as it is, for targets that embed JPEG data
+  // rather than pixels; null for anything else.
+  std::shared_ptr<const std::string> jpeg = nullptr;
+  int jpegComponents = 0;  // 1 grey, 3 colour
 };
 
 struct PicturePen {
@@ -88,9 +92,11 @@ struct Picture {
 };
 
 // Loads the picture a file holds; its kind follows the file name's extension
-// (.bmp, .ico, .wmf, .emf, in any letter case). Bitmaps and icons measure one
-// point per 0.75 pixel (96 pixels an inch); metafiles keep the size they
-// were drawn for and stay vector drawings. The same bytes loaded again while
+// (.bmp, .ico, .wmf, .emf, in any letter case), and for .png, .jpg, .jpeg and
+// .jpe the file's signature says whether it is PNG or JPEG. Bitmaps, icons,
+// PNG and JPEG pictures measure one point per 0.75 pixel (96 pixels an inch,
+// whatever resolution the file states); metafiles keep the size they were
+// drawn for and stay vector drawings. The same bytes loaded again while
 // their picture is in use are not decoded again. Only the part of the file
 // its headers say the picture takes is read, once they have been checked.
 // Throws PlatformError naming the file and the reason.

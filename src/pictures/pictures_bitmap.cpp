@@ -1,7 +1,9 @@
-// Windows bitmaps and icons: our own checks of the headers, then the
-// system's decoder.
+// Windows bitmaps, icons, PNG and JPEG pictures: our own checks of the
+// headers, then the system's decoder.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "pictures/picture_formats.h"
@@ -173,17 +175,159 @@ std::string OneImage(const std::string& b, const IconImage& image) {
   return one + b.substr(image.offset, image.size);
 }
 
+std::uint32_t Be16(const std::string& b, std::size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at]) << 8 | static_cast<unsigned char>(b[at + 1]));
+}
+
+std::uint64_t CheckEncodedSize(std::uint64_t fileSize) {
+  if (fileSize > kMaxEncodedBytes) {
+    throw BadPicture("the file is too large for a PNG or JPEG picture (" + std::to_string(fileSize) +
+                     " bytes; at most " + std::to_string(kMaxEncodedBytes) + ")");
+  }
+  return fileSize;
+}
+
+// The image header, which must come first: size, and a depth the colour type allows.
+std::uint64_t CheckPng(const std::string& b, std::uint64_t fileSize) {
+  if (b.size() < 8 || b.compare(0, 8, kPngSignature, 8) != 0) throw BadPicture("not a PNG picture");
+  if (b.size() < 33) throw BadPicture("the file is truncated");
+  if (Be32(b, 8) != 13 || b.compare(12, 4, "IHDR") != 0) throw BadPicture("the PNG header is damaged");
+  const std::uint64_t w = Be32(b, 16), h = Be32(b, 20);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) throw BadPicture("the PNG header is damaged");
+  if (w * h > kMaxPixels) TooLarge(w, h);
+  const unsigned depth = static_cast<unsigned char>(b[24]), type = static_cast<unsigned char>(b[25]);
+  const bool depthOk = type == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
+                       : type == 3 ? depth == 1 || depth == 2 || depth == 4 || depth == 8
+                       : type == 2 || type == 4 || type == 6 ? depth == 8 || depth == 16
+                                                               : false;
+  if (!depthOk || b[26] != 0 || b[27] != 0 || static_cast<unsigned char>(b[28]) > 1) {
+    throw BadPicture("the PNG header is damaged");
+  }
+  return CheckEncodedSize(fileSize);
+}
+
+// Every chunk lies inside the file, up to the image end chunk: a file cut
+// short is refused rather than drawn in part.
+void CheckPngChunks(const std::string& b) {
+  std::uint64_t at = 8;
+  while (at + 12 <= b.size()) {
+    const std::uint64_t length = Be32(b, static_cast<std::size_t>(at));
+    if (length > 0x7FFFFFFF) throw BadPicture("the PNG data is damaged");
+    if (b.compare(static_cast<std::size_t>(at) + 4, 4, "IEND") == 0) return;
+    at += 12 + length;
+  }
+  throw BadPicture("the file is truncated");
+}
+
+struct JpegFrame {
+  std::uint64_t width = 0, height = 0;
+  int components = 0;
+  bool jfif = false, adobe = false;  // markers that say how its colours are coded
+  std::size_t offset = 0;            // of the frame header
+};
+
+// The segments up to the frame header; every length must stay inside the file.
+JpegFrame CheckJpeg(const FileHead& head, std::uint64_t fileSize) {
+  const std::string& start = head(2);
+  if (start.size() < 2 || start.compare(0, 2, "\xFF\xD8", 2) != 0) throw BadPicture("not a JPEG picture");
+  CheckEncodedSize(fileSize);
+  JpegFrame frame;
+  std::uint64_t at = 2;
+  for (;;) {
+    const std::string& b = head(static_cast<std::size_t>(at + 4));
+    if (at + 4 > b.size()) throw BadPicture("the file is truncated");
+    if (static_cast<unsigned char>(b[at]) != 0xFF) throw BadPicture("the JPEG data is damaged");
+    const unsigned marker = static_cast<unsigned char>(b[at + 1]);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length of their own
+      at += 2;
+      continue;
+    }
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) throw BadPicture("the JPEG data is damaged");
+    const std::uint64_t length = Be16(b, static_cast<std::size_t>(at) + 2);
+    if (length < 2 || at + 2 + length > fileSize) throw BadPicture("the JPEG data is damaged");
+    const std::string& seg = head(static_cast<std::size_t>(at + 2 + length));
+    if (seg.size() < at + 2 + length) throw BadPicture("the file is truncated");
+    const std::size_t body = static_cast<std::size_t>(at) + 4;
+    if (marker == 0xE0 && length >= 7 && seg.compare(body, 5, "JFIF\0", 5) == 0) frame.jfif = true;
+    if (marker == 0xEE && length >= 7 && seg.compare(body, 5, "Adobe", 5) == 0) frame.adobe = true;
+    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (sof) {
+      // Baseline, extended and progressive Huffman coding: what every
+      // decoder and every PDF reader takes.
+      if (marker > 0xC2) throw BadPicture("unsupported JPEG coding (lossless, hierarchical or arithmetic)");
+      if (length < 8) throw BadPicture("the JPEG header is damaged");
+      const unsigned precision = static_cast<unsigned char>(seg[body]);
+      if (precision != 8) throw BadPicture("unsupported JPEG precision (" + std::to_string(precision) + " bits)");
+      frame.offset = static_cast<std::size_t>(at);
+      frame.height = Be16(seg, body + 1), frame.width = Be16(seg, body + 3);
+      frame.components = static_cast<unsigned char>(seg[body + 5]);
+      if (frame.width == 0 || frame.height == 0) throw BadPicture("the JPEG header states no size");
+      if (frame.components != 1 && frame.components != 3 && frame.components != 4) {
+        throw BadPicture("unsupported JPEG colours (" + std::to_string(frame.components) + " components)");
+      }
+      if (length < 8 + 3u * static_cast<unsigned>(frame.components)) throw BadPicture("the JPEG header is damaged");
+      if (frame.width * frame.height > kMaxPixels) TooLarge(frame.width, frame.height);
+      return frame;
+    }
+    at += 2 + length;
+  }
+}
+
 }  // namespace
 
 std::uint64_t BitmapExtent(const FileHead& head, std::uint64_t fileSize, BitmapKind kind) {
-  return kind == BitmapKind::Bmp ? CheckBmp(head(kBmpHead), fileSize) : CheckIcoDirectory(head, fileSize);
+  switch (kind) {
+    case BitmapKind::Bmp: return CheckBmp(head(kBmpHead), fileSize);
+    case BitmapKind::Ico: return CheckIcoDirectory(head, fileSize);
+    case BitmapKind::Png: return CheckPng(head(33), fileSize);
+    case BitmapKind::Jpeg: CheckJpeg(head, fileSize); return fileSize;
+  }
+  return 0;
+}
+
+std::optional<BitmapKind> EncodedKind(const std::string& head) {
+  if (head.size() >= 8 && head.compare(0, 8, kPngSignature, 8) == 0) return BitmapKind::Png;
+  if (head.size() >= 3 && head.compare(0, 3, "\xFF\xD8\xFF", 3) == 0) return BitmapKind::Jpeg;
+  return std::nullopt;
 }
 
 Picture DecodeBitmap(const std::string& bytes, BitmapKind kind) {
   const FileHead all = [&bytes](std::size_t) -> const std::string& { return bytes; };
   BitmapExtent(all, bytes.size(), kind);
   PictureBitmap bitmap;
-  if (kind == BitmapKind::Bmp) {
+  if (kind == BitmapKind::Png || kind == BitmapKind::Jpeg) {
+    JpegFrame frame;
+    std::uint64_t w, h;
+    if (kind == BitmapKind::Png) {
+      CheckPngChunks(bytes);
+      w = Be32(bytes, 16), h = Be32(bytes, 20);
+    } else {
+      frame = CheckJpeg(all, bytes.size());
+      // The end mark, after the frame header (a thumbnail before it has its
+      // own): a file cut short lacks it.
+      const std::size_t end = bytes.rfind("\xFF\xD9", std::string::npos, 2);
+      if (end == std::string::npos || end < frame.offset) {
+        throw BadPicture("the file is truncated");
+      }
+      w = frame.width, h = frame.height;
+    }
+    bitmap = DecodeBitmapPixels(bytes, kind);
+    // The decoder must draw what the headers said: the size is what the
+    // limits were checked on, and what an embedded JPEG states.
+    if (static_cast<std::uint64_t>(bitmap.width) != w || static_cast<std::uint64_t>(bitmap.height) != h) {
+      throw BadPicture("the picture data is damaged");
+    }
+    // JFIF or Adobe-marked data says how its colours are coded, which a PDF
+    // reader then follows; four-component (CMYK) data goes as pixels.
+    if (kind == BitmapKind::Jpeg && (frame.components == 1 || (frame.components == 3 && (frame.jfif || frame.adobe)))) {
+      bitmap.jpeg = std::make_shared<const std::string>(bytes);
+      bitmap.jpegComponents = frame.components;
+    }
+  } else if (kind == BitmapKind::Bmp) {
     bitmap = DecodeBitmapPixels(bytes, kind);
   } else {
     const IconImage image = BestIcon(bytes);

@@ -1,4 +1,6 @@
-// Bitmap pixels through gdk-pixbuf (loaded on first use), into straight RGBA.
+// Bitmap, icon, PNG and JPEG pixels through gdk-pixbuf (loaded on first
+// use), into straight RGBA. A JPEG's orientation tag is not applied: the
+// data is drawn, and embedded in a PDF, as it is stored.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -66,7 +68,12 @@ PictureBitmap Decode(const PixbufApi& px, const char* type, const char* data, st
 
 PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
   const PixbufApi& px = Pixbuf();
-  if (kind == BitmapKind::Bmp) return Decode(px, "bmp", bytes.data(), bytes.size());
+  switch (kind) {
+    case BitmapKind::Bmp: return Decode(px, "bmp", bytes.data(), bytes.size());
+    case BitmapKind::Png: return Decode(px, "png", bytes.data(), bytes.size());
+    case BitmapKind::Jpeg: return Decode(px, "jpeg", bytes.data(), bytes.size());
+    case BitmapKind::Ico: break;
+  }
   // The icon loader refuses PNG images, which the PNG loader takes as they are.
   constexpr std::size_t kImage = 22;  // after the header and the one entry
   if (bytes.compare(kImage, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {

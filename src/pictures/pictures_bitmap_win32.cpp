@@ -1,7 +1,8 @@
 // Bitmap pixels through GDI, into straight RGBA: SetDIBits converts every
 // bitmap layout (RLE included) into one 32-bit DIB section; icons come from
 // CreateIconFromResourceEx and are read back with their mask or alpha; the
-// PNG images of icons through the Windows Imaging Component.
+// PNG images of icons, PNG and JPEG pictures through the Windows Imaging
+// Component (which does not apply a JPEG's orientation tag either).
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
 #include <windows.h>
@@ -166,7 +167,7 @@ class Com {
 class ComScope {
  public:
   ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
-    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) throw BadPicture("the PNG decoder cannot be started");
+    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) throw BadPicture("the picture decoder cannot be started");
   }
   ~ComScope() {
     if (SUCCEEDED(hr_)) CoUninitialize();
@@ -178,12 +179,13 @@ class ComScope {
   HRESULT hr_;
 };
 
-PictureBitmap DecodePng(const BYTE* data, std::size_t size) {
+// damaged: what a refusal says.
+PictureBitmap DecodeEncoded(const BYTE* data, std::size_t size, const GUID& format, const char* damaged) {
   ComScope com;
   PictureBitmap bitmap;
   {
-    const auto check = [](HRESULT hr) {
-      if (FAILED(hr)) throw BadPicture("the icon's PNG image is damaged");
+    const auto check = [damaged](HRESULT hr) {
+      if (FAILED(hr)) throw BadPicture(damaged);
     };
     Com<IWICImagingFactory> factory;
     Com<IWICStream> stream;
@@ -192,11 +194,11 @@ PictureBitmap DecodePng(const BYTE* data, std::size_t size) {
     Com<IWICFormatConverter> converter;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(&factory)))) {
-      throw BadPicture("no PNG decoder (Windows Imaging Component) on this system");
+      throw BadPicture("no picture decoder (Windows Imaging Component) on this system");
     }
     check(factory->CreateStream(&stream));
     check(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size)));
-    check(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder));
+    check(factory->CreateDecoder(format, nullptr, &decoder));
     check(decoder->Initialize(stream.get(), WICDecodeMetadataCacheOnDemand));
     check(decoder->GetFrame(0, &frame));
     check(factory->CreateFormatConverter(&converter));
@@ -205,10 +207,8 @@ PictureBitmap DecodePng(const BYTE* data, std::size_t size) {
                                 WICBitmapPaletteTypeCustom));
     UINT width = 0, height = 0;
     check(converter->GetSize(&width, &height));
-    // The header checks saw the PNG's own size; the decoder must agree.
-    if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxPixels) {
-      throw BadPicture("the icon's PNG image is damaged");
-    }
+    // The header checks saw the picture's own size; the decoder must agree.
+    if (width == 0 || height == 0 || std::uint64_t{width} * height > kMaxPixels) throw BadPicture(damaged);
     auto rgba = std::make_shared<std::vector<std::uint8_t>>(std::size_t{width} * height * 4);
     check(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(rgba->size()), rgba->data()));
     bool opaque = true;
@@ -225,7 +225,8 @@ PictureBitmap DecodeIco(const std::string& b) {
   constexpr std::size_t entry = 6;  // the one image, the one to draw (DecodeBitmap)
   const std::size_t size = Le32(b, entry + 8), offset = Le32(b, entry + 12);
   if (b.compare(offset, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    return DecodePng(reinterpret_cast<const BYTE*>(b.data() + offset), size);
+    return DecodeEncoded(reinterpret_cast<const BYTE*>(b.data() + offset), size, GUID_ContainerFormatPng,
+                         "the icon's PNG image is damaged");
   }
   if (size < 40) throw BadPicture("the picture data is damaged");
   // The entry's own header knows sizes above 255.
@@ -275,7 +276,14 @@ PictureBitmap DecodeIco(const std::string& b) {
 }  // namespace
 
 PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
-  return kind == BitmapKind::Bmp ? DecodeBmp(bytes) : DecodeIco(bytes);
+  const auto* data = reinterpret_cast<const BYTE*>(bytes.data());
+  switch (kind) {
+    case BitmapKind::Bmp: return DecodeBmp(bytes);
+    case BitmapKind::Ico: return DecodeIco(bytes);
+    case BitmapKind::Png: return DecodeEncoded(data, bytes.size(), GUID_ContainerFormatPng, "the picture data is damaged");
+    case BitmapKind::Jpeg: return DecodeEncoded(data, bytes.size(), GUID_ContainerFormatJpeg, "the picture data is damaged");
+  }
+  throw BadPicture("the picture data is damaged");
 }
 
 }  // namespace virelo::pictures

@@ -16,6 +16,26 @@ namespace {
 
 void SetColor(cairo_t* cr, const Rgb& c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
+// The most pixels an image surface has on a side.
+constexpr int kMaxSurfaceSide = 32767;
+
+// Pixels stay square, as bitmaps stretched on the hosts' screens and
+// printers do; only a reduction on a raster target is smoothed.
+void SetImageSource(cairo_t* cr, cairo_surface_t* surface, bool smooth) {
+  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(cr);
+  cairo_pattern_set_filter(pattern, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // keeps the edges from fading out
+}
+
+// The columns (or rows) [from, to) of the picture averaged into n, n at
+// most to - from: where each of the n begins.
+std::vector<int> Spans(int from, int to, int n) {
+  std::vector<int> at(static_cast<std::size_t>(n) + 1);
+  for (int i = 0; i <= n; ++i) at[i] = from + static_cast<int>(static_cast<std::int64_t>(to - from) * i / n);
+  return at;
+}
+
 void SetStroke(cairo_t* cr, const Stroke& s) {
   SetColor(cr, s.color);
   const DashPattern d = DashPatternOf(s);
@@ -200,13 +220,15 @@ cairo_surface_t* CairoCanvas::SurfaceFor(const Image& image) {
 void CairoCanvas::DrawImage(const Image& image) {
   const Rect& r = image.rect;
   if (!image.rgba || image.width <= 0 || image.height <= 0 || r.w <= 0 || r.h <= 0) return;
+  if (image.width > kMaxSurfaceSide || image.height > kMaxSurfaceSide) {
+    DrawReduced(image);
+    return;
+  }
   cairo_surface_t* surface = SurfaceFor(image);
   if (!surface) {
     SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
     return;
   }
-  // Pixels stay square, as bitmaps stretched on the hosts' screens and
-  // printers do; only a reduction on a raster target is smoothed.
   double dw = r.w, dh = r.h;
   cairo_user_to_device_distance(cr_, &dw, &dh);
   const bool raster = cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
@@ -216,11 +238,88 @@ void CairoCanvas::DrawImage(const Image& image) {
   cairo_clip(cr_);
   cairo_translate(cr_, r.x, r.y);
   cairo_scale(cr_, r.w / image.width, r.h / image.height);
-  cairo_set_source_surface(cr_, surface, 0, 0);
-  cairo_pattern_t* pattern = cairo_get_source(cr_);
-  cairo_pattern_set_filter(pattern, raster && reduced ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);  // keeps the edges from fading out
+  SetImageSource(cr_, surface, raster && reduced);
   cairo_paint(cr_);
+  cairo_restore(cr_);
+  CheckCairo(texts::kDrawingPicture);
+}
+
+// Only the part of the picture that shows (inside the clip and the target),
+// averaged down to the target's pixels on a raster target, and to at most
+// the largest surface on any other. Not kept: such a picture is rare, and
+// which part shows changes from use to use.
+void CairoCanvas::DrawReduced(const Image& image) {
+  const Rect& r = image.rect;
+  const int w = image.width, h = image.height;
+  if (image.rgba->size() < static_cast<std::size_t>(w) * h * 4) {
+    SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
+    return;
+  }
+  cairo_save(cr_);
+  cairo_rectangle(cr_, r.x, r.y, r.w, r.h);
+  cairo_clip(cr_);
+  cairo_translate(cr_, r.x, r.y);
+  cairo_scale(cr_, r.w / w, r.h / h);  // user space: the picture's pixels
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
+  const auto within = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(most))); };
+  const int sx0 = within(std::floor(x1), w), sx1 = within(std::ceil(x2), w);
+  const int sy0 = within(std::floor(y1), h), sy1 = within(std::ceil(y2), h);
+  if (sx1 <= sx0 || sy1 <= sy0) {
+    cairo_restore(cr_);
+    return;
+  }
+  const bool raster = cairo_surface_get_type(cairo_get_target(cr_)) == CAIRO_SURFACE_TYPE_IMAGE;
+  double dw = sx1 - sx0, dh = sy1 - sy0;
+  cairo_user_to_device_distance(cr_, &dw, &dh);
+  const auto side = [raster](int source, double device) {
+    const double wanted = raster ? std::ceil(std::abs(device)) : source;
+    return std::clamp(static_cast<int>(std::min<double>(source, wanted)), 1, kMaxSurfaceSide);
+  };
+  const int tw = side(sx1 - sx0, dw), th = side(sy1 - sy0, dh);
+  cairo_surface_t* surface = cairo_image_surface_create(image.opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, tw, th);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    cairo_restore(cr_);
+    SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
+    return;
+  }
+  // Box averages of premultiplied pixels, which is how cairo blends them.
+  cairo_surface_flush(surface);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const std::vector<int> xs = Spans(sx0, sx1, tw), ys = Spans(sy0, sy1, th);
+  std::vector<std::uint64_t> sum(static_cast<std::size_t>(tw) * 4);
+  const std::uint8_t* src = image.rgba->data();
+  for (int ty = 0; ty < th; ++ty) {
+    std::fill(sum.begin(), sum.end(), 0);
+    for (int y = ys[ty]; y < ys[ty + 1]; ++y) {
+      const std::uint8_t* row = src + static_cast<std::size_t>(y) * w * 4;
+      for (int tx = 0; tx < tw; ++tx) {
+        std::uint64_t* acc = &sum[static_cast<std::size_t>(tx) * 4];
+        for (int x = xs[tx]; x < xs[tx + 1]; ++x) {
+          const std::uint8_t* p = row + static_cast<std::size_t>(x) * 4;
+          const unsigned a = p[3];
+          acc[0] += p[0] * a, acc[1] += p[1] * a, acc[2] += p[2] * a, acc[3] += a;
+        }
+      }
+    }
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(ty) * stride);
+    const std::uint64_t rows = static_cast<std::uint64_t>(ys[ty + 1] - ys[ty]);
+    for (int tx = 0; tx < tw; ++tx) {
+      const std::uint64_t n = rows * static_cast<std::uint64_t>(xs[tx + 1] - xs[tx]);
+      const std::uint64_t* acc = &sum[static_cast<std::size_t>(tx) * 4];
+      const auto c = [n](std::uint64_t v) { return static_cast<std::uint32_t>((v + n * 255 / 2) / (n * 255)); };
+      const auto a = static_cast<std::uint32_t>((acc[3] + n / 2) / n);
+      d[tx] = a << 24 | c(acc[0]) << 16 | c(acc[1]) << 8 | c(acc[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  cairo_translate(cr_, sx0, sy0);
+  cairo_scale(cr_, static_cast<double>(sx1 - sx0) / tw, static_cast<double>(sy1 - sy0) / th);
+  SetImageSource(cr_, surface, raster && (tw < sx1 - sx0 || th < sy1 - sy0));
+  cairo_paint(cr_);
+  cairo_surface_destroy(surface);  // the pattern holds it as long as it needs
   cairo_restore(cr_);
   CheckCairo(texts::kDrawingPicture);
 }

@@ -50,6 +50,8 @@ class CairoCanvas : public Canvas {
   };
   cairo_surface_t* SurfaceFor(const Image& image);
   std::vector<Converted> converted_;
+  // A picture too large for one cairo surface, drawn from a smaller one.
+  void DrawReduced(const Image& image);
 };
 
 }  // namespace virelo::render

@@ -482,7 +482,25 @@ void GdiCanvas::DrawImage(const Image& image) {
     SetError(std::string(texts::kDrawingPicture) + ": " + LastSystemError());
     return;
   }
-  const int x = U(r.x), y = U(r.y), w = U(r.x + r.w) - x, h = U(r.y + r.h) - y;
+  int x = U(r.x), y = U(r.y), w = U(r.x + r.w) - x, h = U(r.y + r.h) - y;
+  // Only the columns and rows that show: a picture many pages wide at its
+  // own size, cut at its field, would otherwise reach coordinates GDI does
+  // not draw to.
+  int sx = 0, sy = 0, sw = image.width, sh = image.height;
+  RECT clip{};
+  if (w > 0 && h > 0 && GetClipBox(s.dc, &clip) > NULLREGION) {
+    const double kx = static_cast<double>(w) / image.width, ky = static_cast<double>(h) / image.height;
+    const auto first = [](double v, int most) { return static_cast<int>(std::clamp(std::floor(v), 0.0, double(most))); };
+    const auto last = [](double v, int most) { return static_cast<int>(std::clamp(std::ceil(v), 0.0, double(most))); };
+    const int c0 = first((clip.left - x) / kx, image.width), c1 = last((clip.right - x) / kx, image.width);
+    const int r0 = first((clip.top - y) / ky, image.height), r1 = last((clip.bottom - y) / ky, image.height);
+    if (c1 <= c0 || r1 <= r0) return;  // none of it shows
+    sx = c0, sy = r0, sw = c1 - c0, sh = r1 - r0;
+    const int x0 = x + static_cast<int>(std::lround(c0 * kx)), y0 = y + static_cast<int>(std::lround(r0 * ky));
+    w = x + static_cast<int>(std::lround(c1 * kx)) - x0, h = y + static_cast<int>(std::lround(r1 * ky)) - y0;
+    x = x0, y = y0;
+    if (w <= 0 || h <= 0) return;  // less than a logical unit
+  }
   // Pixels stay square, as bitmaps stretched on the hosts' screens and
   // printers do; only a reduction is smoothed.
   const bool reduced = r.w / s.pixel < image.width || r.h / s.pixel < image.height;
@@ -494,33 +512,35 @@ void GdiCanvas::DrawImage(const Image& image) {
     if (s.memory) {
       HGDIOBJ old = SelectObject(s.memory, bitmap->bitmap);
       const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-      drawn = GdiAlphaBlend(s.dc, x, y, w, h, s.memory, 0, 0, image.width, image.height, blend);
+      drawn = GdiAlphaBlend(s.dc, x, y, w, h, s.memory, sx, sy, sw, sh, blend);
       SelectObject(s.memory, old);
     }
   }
   if (!drawn) {
     // Opaque pictures, and devices that cannot blend (printers): the
     // premultiplied pixels are the picture over black, so a transparent
-    // one is first laid over white here.
+    // one is first laid over white here. The rows that show go as a DIB of
+    // their own: systems differ on where a top-down DIB's source rows count from.
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = image.width;
-    bi.bmiHeader.biHeight = -image.height;
+    bi.bmiHeader.biHeight = -sh;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    const void* bits = bitmap->bits;
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 4;
+    const auto* rows = static_cast<const std::uint8_t*>(bitmap->bits) + static_cast<std::size_t>(sy) * rowBytes;
+    const void* bits = rows;
     std::vector<std::uint8_t> overWhite;
     if (!image.opaque) {
-      const auto* src = static_cast<const std::uint8_t*>(bitmap->bits);
-      overWhite.assign(src, src + static_cast<std::size_t>(image.width) * image.height * 4);
+      overWhite.assign(rows, rows + static_cast<std::size_t>(sh) * rowBytes);
       for (std::size_t i = 0; i < overWhite.size(); i += 4) {
         const unsigned rest = 255u - overWhite[i + 3];
         for (int c = 0; c < 3; ++c) overWhite[i + c] = static_cast<std::uint8_t>(overWhite[i + c] + rest);
       }
       bits = overWhite.data();
     }
-    drawn = StretchDIBits(s.dc, x, y, w, h, 0, 0, image.width, image.height, bits, &bi, DIB_RGB_COLORS, SRCCOPY) != 0;
+    drawn = StretchDIBits(s.dc, x, y, w, h, sx, 0, sw, sh, bits, &bi, DIB_RGB_COLORS, SRCCOPY) != 0;
   }
   SetStretchBltMode(s.dc, COLORONCOLOR);
   if (!drawn) SetError(std::string(texts::kDrawingPicture) + ": " + LastSystemError());

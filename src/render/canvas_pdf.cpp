@@ -206,7 +206,7 @@ void PdfCanvas::DrawPath(const Path& path) {
 
 void PdfCanvas::DrawImage(const Image& image) {
   if (!image.rgba) return;
-  doc_->Image(image.rgba, image.width, image.height, image.opaque, image.rect);
+  doc_->Image(image.rgba, image.width, image.height, image.opaque, image.rect, image.jpeg, image.jpegComponents);
   Check();
 }
 

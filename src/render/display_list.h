@@ -147,6 +147,10 @@ struct Image {
   int width = 0, height = 0;  // pixels
   std::shared_ptr<const std::vector<std::uint8_t>> rgba;
   bool opaque = true;  // every alpha is 255
+  // The same picture as JPEG data (1 or 3 components), which a PDF embeds
+  // as it is; null when there is none.
+  std::shared_ptr<const std::string> jpeg;
+  int jpegComponents = 0;
 };
 
 // Later operations draw inside the rectangle only, until the matching PopClip.

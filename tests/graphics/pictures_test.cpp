@@ -135,7 +135,23 @@ INSTANTIATE_TEST_SUITE_P(
         Placement{"bmp_clipped", "square.bmp", "", "", 10, 10,
                   {{3, 3, C::Blue}, {8, 8, C::Blue}, {12, 5, C::White}, {5, 12, C::White}}},
         Placement{"wmf_clipped", "square.wmf", "", "", 20, 8,
-                  {{3, 3, C::Blue}, {16, 3, C::Red}, {16, 10, C::White}, {22, 3, C::White}}}),
+                  {{3, 3, C::Blue}, {16, 3, C::Red}, {16, 10, C::White}, {22, 3, C::White}}},
+        // PNG and JPEG at 96 pixels an inch, whichever extension of theirs the file has.
+        Placement{"png_natural_size", "square.png", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {24.5, 3, C::Red}, {30, 30, C::White}, {3, 30, C::White}}},
+        Placement{"jpeg_natural_size", "square.jpg", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {24.5, 3, C::Red}, {30, 30, C::White}, {3, 30, C::White}}},
+        Placement{"jpeg_progressive", "progressive.jpg", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
+        Placement{"jpeg_cmyk", "cmyk.jpg", "", "", 40, 40, {{3, 3, C::Blue}, {20, 20, C::Red}, {30, 30, C::White}}},
+        Placement{"png_named_jpeg", "square.png", "logo.JPEG", "", 40, 40, {{3, 3, C::Blue}, {20, 20, C::Red}}},
+        Placement{"jpeg_named_png", "square.jpg", "photo.png", "", 40, 40, {{3, 3, C::Blue}, {20, 20, C::Red}}},
+        Placement{"jpe_extension", "square.jpg", "photo.jpe", "", 40, 40, {{3, 3, C::Blue}, {20, 20, C::Red}}},
+        // The page shows through the transparent half.
+        Placement{"png_alpha", "half.png", "", "", 40, 40,
+                  {{3, 3, C::Blue}, {8, 20, C::Red}, {18, 3, C::White}, {18, 20, C::White}}},
+        Placement{"jpeg_stretched", "square.jpg", "", "AUTOAJUSTE", 60, 20,
+                  {{3, 3, C::Blue}, {28, 8, C::Blue}, {33, 3, C::Red}, {3, 13, C::Red}, {62, 10, C::White}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureAutoSize, FieldTakesThePictureSize) {
@@ -276,6 +292,21 @@ std::string PngHead(std::uint32_t width, std::uint32_t height) {
   return b;
 }
 
+std::string PngEnd() { return std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12); }
+
+// A JPEG start, and a frame header of the given coding, precision and size
+// for three components, then the end mark.
+std::string JpegWith(char coding, int precision, std::uint16_t width, std::uint16_t height) {
+  std::string b("\xFF\xD8\xFF", 3);
+  b += coding;
+  b += std::string("\0\x11", 2);
+  b += static_cast<char>(precision);
+  b += static_cast<char>(height >> 8), b += static_cast<char>(height & 0xFF);
+  b += static_cast<char>(width >> 8), b += static_cast<char>(width & 0xFF);
+  b += std::string("\3\1\x22\0\2\x11\1\3\x11\1", 10);
+  return b + std::string("\xFF\xD9", 2);
+}
+
 // An icon bitmap's info header (height: colour rows and mask), then bytes zeros.
 std::string IconDib(std::int32_t width, std::int32_t height, std::uint16_t bits, std::uint32_t colours,
                     std::size_t bytes) {
@@ -344,8 +375,35 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"text_as_wmf", "text.wmf", [] { return std::string(200, 'x'); }, "not a Windows metafile"},
         BadFile{"png_as_bmp", "png.bmp", [] { return Bytes(Fixture("square.png")); }, "not a Windows bitmap"},
         BadFile{"bmp_as_ico", "bmp.ico", [] { return Bytes(Fixture("square.bmp")); }, "not an icon"},
-        BadFile{"other_extension", "square.png", [] { return Bytes(Fixture("square.png")); },
-                "unknown picture file extension (.png)"},
+        BadFile{"other_extension", "square.gif", [] { return Bytes(Fixture("square.png")); },
+                "unknown picture file extension (.gif)"},
+        BadFile{"bmp_as_png", "bmp.png", [] { return Bytes(Fixture("square.bmp")); }, "not a PNG or JPEG picture"},
+        BadFile{"truncated_png", "cut.png", [] { return Half("square.png"); }, "truncated"},
+        BadFile{"truncated_jpeg", "cut.jpg", [] { return Half("square.jpg"); }, "truncated"},
+        BadFile{"png_signature_only", "sig.png", [] { return PngHead(1, 1).substr(0, 8); }, "truncated"},
+        BadFile{"png_too_many_pixels", "large.png", [] { return PngHead(100000, 100000) + PngEnd(); },
+                "too large (100000 x 100000 pixels"},
+        BadFile{"png_depth_for_its_type", "depth.png",
+                [] {
+                  std::string b = PngHead(4, 4) + PngEnd();
+                  b[24] = 4;  // four bits of RGBA
+                  return b;
+                },
+                "the PNG header is damaged"},
+        BadFile{"png_beyond_limit", "large.png", [] { return Bytes(Fixture("square.png")); },
+                "too large for a PNG or JPEG picture", std::uint64_t{65} << 20},
+        BadFile{"jpeg_too_many_pixels", "large.jpg", [] { return JpegWith('\xC0', 8, 60000, 60000); },
+                "too large (60000 x 60000 pixels"},
+        BadFile{"jpeg_height_in_a_later_marker", "dnl.jpg", [] { return JpegWith('\xC0', 8, 16, 0); },
+                "states no size"},
+        BadFile{"jpeg_twelve_bits", "deep.jpg", [] { return JpegWith('\xC1', 12, 16, 16); },
+                "unsupported JPEG precision (12"},
+        BadFile{"jpeg_arithmetic", "arith.jpg", [] { return JpegWith('\xC9', 8, 16, 16); },
+                "unsupported JPEG coding"},
+        BadFile{"jpeg_segment_beyond_file", "seg.jpg",
+                [] { return std::string("\xFF\xD8\xFF\xE1\x7F\xFF" "Exif", 10); }, "the JPEG data is damaged"},
+        BadFile{"jpeg_no_frame", "noframe.jpg", [] { return std::string("\xFF\xD8\xFF\xDA\0\x02\xFF\xD9", 8); },
+                "the JPEG data is damaged"},
         // Headers that would make a decoder allocate far more than the file holds.
         BadFile{"bmp_colours_beyond_depth", "colours.bmp",
                 [] { return BmpWith({.bits = 4, .colours = 0xFFFFFFFF}); }, "more colours than the bit depth"},
@@ -421,6 +479,88 @@ TEST(PicturePdf, MetafilesStayVector) {
     const std::size_t lines = std::count(list.begin(), list.end(), '\n');
     ASSERT_GE(lines, 2u) << list;  // two heading lines
     EXPECT_EQ(lines - 2, c.images) << list;
+  }
+}
+
+// A 24-bit bitmap of width x height, its left half blue, its right half red.
+std::string HalvesBmp(std::uint32_t width, std::uint32_t height) {
+  const std::uint32_t row = (width * 3 + 3) / 4 * 4;
+  std::string b(54 + std::size_t{row} * height, '\0');
+  b[0] = 'B', b[1] = 'M';
+  PutLe32(b, 2, static_cast<std::uint32_t>(b.size())), PutLe32(b, 10, 54), PutLe32(b, 14, 40);
+  PutLe32(b, 18, width), PutLe32(b, 22, height);
+  b[26] = 1, b[28] = 24;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      char* p = &b[54 + std::size_t{y} * row + std::size_t{x} * 3];  // blue, green, red
+      p[0] = x < width / 2 ? '\xFF' : 0, p[2] = x < width / 2 ? 0 : '\xFF';
+    }
+  }
+  return b;
+}
+
+// Wider or taller than a cairo surface can be: drawn at the page's pixels,
+// stretched or cut at the field; the PDF keeps every pixel.
+TEST(PictureBeyondSurfaceSize, PrintsAndThePdfKeepsItWhole) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    const char* clauses;
+    double w, h;  // the field, in millimetres
+    std::vector<Probe> probes;
+  };
+  for (const Case& c : {
+           Case{"wide_stretched", 40000, 10, "AUTOAJUSTE", 80, 10,
+                {{2, 5, C::Blue}, {38, 5, C::Blue}, {42, 5, C::Red}, {78, 5, C::Red}, {82, 5, C::White}}},
+           // 10583 mm at its own size: the field shows the start of its blue half.
+           Case{"wide_cut_at_the_field", 40000, 10, "", 80, 10,
+                {{2, 1, C::Blue}, {78, 1, C::Blue}, {40, 5, C::White}, {82, 1, C::White}}},
+           Case{"wide_centred", 40000, 10, "CENTRADO", 80, 10, {{2, 5, C::Blue}, {78, 5, C::Red}}},
+           Case{"tall_stretched", 10, 40000, "AUTOAJUSTE", 20, 50, {{5, 5, C::Blue}, {15, 45, C::Red}}},
+       }) {
+    SCOPED_TRACE(c.name);
+    Messages messages;
+    const std::string file = WriteFile("long.bmp", HalvesBmp(c.width, c.height));
+    Load(Definition(c.w, c.h, c.clauses));
+    AgrItem(Band(), Item(), file.c_str());
+    ASSERT_EQ(ExportPng(), 1);
+    EXPECT_TRUE(messages.All().empty()) << messages.All()[0];
+    ExpectColours(Page(PngPath(), kDpi), c.probes);
+    const std::string pdf = (TestDir() / "page.pdf").string();
+    ASSERT_EQ(VireloExportPdf(pdf.c_str()), 1);
+    EXPECT_EQ(CommandOutput("pdfimages -list '" + pdf + "' | tail -n +3 | awk '{print $4, $5}'"),
+              std::to_string(c.width) + " " + std::to_string(c.height) + "\n");
+  }
+}
+
+// A JPEG goes into the PDF as the file holds it; PNG alpha becomes a soft
+// mask; four-component JPEG data, which readers take in differing ways,
+// goes as pixels.
+TEST(PicturePdf, JpegEmbeddedAsItIsAndAlphaAsSoftMask) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> kinds;  // type and encoding per listed image
+  };
+  for (const Case& c : {Case{"square.jpg", {"image jpeg"}}, Case{"progressive.jpg", {"image jpeg"}},
+                        Case{"grey.jpg", {"image jpeg"}}, Case{"cmyk.jpg", {"image image"}},
+                        Case{"square.png", {"image image"}}, Case{"half.png", {"image image", "smask image"}}}) {
+    SCOPED_TRACE(c.file);
+    Load(Definition(40, 40, "AUTOAJUSTE"));
+    AgrItem(Band(), Item(), Fixture(c.file).c_str());
+    const fs::path dir = TestDir();
+    const std::string pdf = (dir / "page.pdf").string();
+    ASSERT_EQ(VireloExportPdf(pdf.c_str()), 1);
+    EXPECT_NE(CommandOutput("qpdf --check '" + pdf + "' && echo good").find("good"), std::string::npos);
+    // Columns: page num type width height color comp bpc enc ...
+    const std::string list = CommandOutput("pdfimages -list '" + pdf + "' | tail -n +3 | awk '{print $3, $9, $4, $5}'");
+    std::string expected;
+    for (const std::string& kind : c.kinds) expected += kind + " 96 96\n";
+    EXPECT_EQ(list, expected);
+    if (c.kinds[0] == "image jpeg") {
+      // Extracted as it is embedded: the very bytes of the file.
+      CommandOutput("pdfimages -j '" + pdf + "' '" + (dir / "x").string() + "'");
+      EXPECT_EQ(Bytes((dir / "x-000.jpg").string()), Bytes(Fixture(c.file)));
+    }
   }
 }
 

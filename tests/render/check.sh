@@ -89,6 +89,19 @@ done
 grep -q "ARTICULO" "$out/last" && fail "ARTICULO has a value and was reported: $(cat "$out/last")"
 [ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 9 ] || fail "expected 9 findings: $(cat "$out/last")"
 
+# Picture values of every kind a picture field takes, PNG and JPEG included, check clean.
+cat >"$out/logos.rep" <<'EOF'
+MEDIDA MILIMETROS
+BANDA LOGO DETALLE
+  ALTO 20
+  CAMPO IMG IMAGEN ANCHO 20 ALTO 20
+EOF
+for f in logo.png foto.jpg foto.jpeg foto.JPE icono.ico plano.bmp dibujo.wmf dibujo.emf; do
+  printf 'LOGO\tIMG\t%s\n' "$f"
+done >"$out/logos.tsv"
+check "$out/logos.rep" --data "$out/logos.tsv"
+[ $status -eq 0 ] || fail "picture values (exit $status): $(cat "$out/last")"
+
 # Each example's own data checks clean against it.
 for tsv in "$examples"/*.tsv; do
   check "${tsv%.tsv}.rep" --data "$tsv"

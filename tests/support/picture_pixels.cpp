@@ -1,4 +1,4 @@
-// Prints, per bitmap or icon file given, what the system's decoder makes of
+// Prints, per bitmap, icon, PNG or JPEG file given, what the system's decoder makes of
 // it: size, whether it is opaque and a hash of its RGBA pixels (the colour
 // of a fully transparent pixel counts as black: decoders differ there and it
 // is never seen), or the reason it was refused. Built for Linux and for
@@ -29,10 +29,13 @@ int main(int argc, char** argv) {
       std::printf("%s: cannot read\n", name.c_str());
       return 1;
     }
-    const bool icon = name.size() > 4 && name.compare(name.size() - 4, 4, ".ico") == 0;
+    const std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : "";
+    const pictures::BitmapKind kind = ext == ".ico"   ? pictures::BitmapKind::Ico
+                                      : ext == ".png" ? pictures::BitmapKind::Png
+                                      : ext == ".jpg" ? pictures::BitmapKind::Jpeg
+                                                      : pictures::BitmapKind::Bmp;
     try {
-      const virelo::pictures::Picture picture =
-          pictures::DecodeBitmap(bytes.str(), icon ? pictures::BitmapKind::Ico : pictures::BitmapKind::Bmp);
+      const virelo::pictures::Picture picture = pictures::DecodeBitmap(bytes.str(), kind);
       const auto& bitmap = std::get<virelo::pictures::PictureBitmap>(picture.content);
       std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
       const auto& rgba = *bitmap.rgba;

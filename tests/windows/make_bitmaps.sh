@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes the bitmap and icon files the decoders are compared on into the
 # folder given: every row layout a bitmap file can have, and icons with a
-# mask, with alpha and with several images, plus files cut short.
+# mask, with alpha and with several images, PNG and JPEG files, plus files
+# cut short.
 # usage: make_bitmaps.sh DIR
 set -euo pipefail
 out=$1
@@ -30,7 +31,18 @@ ramp=(-size 37x21 gradient:red-blue -fill white -draw "rectangle 0,0 8,8")
 { printf 'BMz\0\0\0\0\0\0\0v\0\0\0(\0\0\0\1\0\0\0\1\0\0\0\1\0\4\0'
   printf '\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\377\377\377\377\0\0\0\0'
   head -c 68 /dev/zero; } >"$out/colours.bmp"
+# PNG in each colour type, interlaced and 16 bits; JPEG baseline, progressive and grey.
+"$convert" "${ramp[@]}" PNG24:"$out/rgb.png"
+"$convert" "${ramp[@]}" -type TrueColorAlpha -channel A -fx "i<18 ? 1 : 0.5" PNG32:"$out/rgba.png"
+"$convert" "${ramp[@]}" -type Palette -colors 16 PNG8:"$out/palette.png"
+"$convert" "${ramp[@]}" -colorspace Gray PNG:"$out/grey.png"
+"$convert" "${ramp[@]}" -depth 16 -interlace PNG PNG48:"$out/deep-interlaced.png"
+"$convert" "${scene[@]}" -quality 90 "$out/baseline.jpg"
+"$convert" "${scene[@]}" -quality 90 -interlace JPEG "$out/progressive.jpg"
+"$convert" "${ramp[@]}" -colorspace Gray -quality 90 "$out/grey.jpg"
 # Cut short: the header checks refuse them before any system decoder runs.
 head -c 300 "$out/rgb24.bmp" >"$out/cut-rows.bmp"
 head -c 20 "$out/rgb24.bmp" >"$out/cut-header.bmp"
 head -c 100 "$out/two.ico" >"$out/cut.ico"
+head -c 300 "$out/rgb.png" >"$out/cut.png"
+head -c 300 "$out/baseline.jpg" >"$out/cut.jpg"

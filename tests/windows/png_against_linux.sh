@@ -17,6 +17,10 @@ fixtures=$source/tests/fixtures/render
 { cat "$fixtures/drawing.tsv"; printf 'FIGURAS\tP1\t%s\nFIGURAS\tP2\t%s\n' "$fixtures/star.wmf" "$fixtures/lines.wmf"; } \
   >"$out/drawing.tsv"
 
+# PNG and JPEG pictures through the system's decoder of either build, and
+# pictures longer than a cairo surface, cut at their fields.
+bash "$(dirname "$0")/make_pictures.sh" "$out/pictures" || fail "pictures: the fixtures were not made"
+
 # Paths on the command line are relative to the source folder: a Windows
 # program takes an argument that starts with / for an option.
 cd "$source" || exit 1
@@ -25,6 +29,8 @@ cases=(
   "drawing tests/fixtures/render/drawing.rep $rel/drawing.tsv"
   "ventas examples/ventas.rep examples/ventas.tsv"
   "rtl tests/fixtures/render/rtl.rep tests/fixtures/render/rtl.tsv"
+  "pictures $rel/pictures/pictures.rep $rel/pictures/pictures.tsv"
+  "long $rel/pictures/long.rep $rel/pictures/long.tsv"
 )
 for c in "${cases[@]}"; do
   read -r name definition values <<<"$c"

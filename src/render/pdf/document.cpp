@@ -82,12 +82,15 @@ void Document::Glyphs(GlyphDraw draw) {
 }
 
 void Document::Image(const std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int width, int height,
-                     bool opaque, const Rect& rect) {
+                     bool opaque, const Rect& rect, const std::shared_ptr<const std::string>& jpeg,
+                     int jpegComponents) {
   if (!rgba || width <= 0 || height <= 0 || rgba->size() < std::size_t(width) * std::size_t(height) * 4) return;
   auto it = imageNumbers_.find(rgba.get());
   if (it == imageNumbers_.end()) {
     // Written at once, ahead of the page that shows it.
-    images_.push_back({rgba, WriteImage(*rgba, width, height, opaque)});
+    const bool asJpeg = jpeg && opaque && (jpegComponents == 1 || jpegComponents == 3);
+    images_.push_back({rgba, asJpeg ? WriteJpeg(*jpeg, width, height, jpegComponents)
+                                    : WriteImage(*rgba, width, height, opaque)});
     it = imageNumbers_.emplace(rgba.get(), static_cast<int>(images_.size() - 1)).first;
   }
   const int number = it->second;
@@ -119,6 +122,19 @@ std::uint32_t Document::WriteImage(const std::vector<std::uint8_t>& rgba, int wi
   dict << "/ColorSpace/DeviceRGB";
   const std::uint32_t object = out_.Reserve();
   out_.Stream(object, dict.view(), rgb.data(), rgb.size());
+  return object;
+}
+
+// Compressed already: deflating it again gains nothing, and decoding it
+// would lose the file's own quality.
+std::uint32_t Document::WriteJpeg(const std::string& jpeg, int width, int height, int components) {
+  Bytes dict;
+  dict << "/Type/XObject/Subtype/Image/Width ";
+  dict.Int(width) << "/Height ";
+  dict.Int(height) << "/BitsPerComponent 8/ColorSpace" << (components == 1 ? "/DeviceGray" : "/DeviceRGB")
+                   << "/Filter/DCTDecode";
+  const std::uint32_t object = out_.Reserve();
+  out_.Stream(object, dict.view(), reinterpret_cast<const std::uint8_t*>(jpeg.data()), jpeg.size(), false);
   return object;
 }
 

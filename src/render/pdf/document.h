@@ -44,9 +44,11 @@ class Document {
   // Text of a font, marking it used by the page.
   void Glyphs(GlyphDraw draw);
   // An RGBA picture (straight alpha, top row first); one image object per
-  // distinct buffer, which is kept alive so its address stays its own.
+  // distinct buffer, which is kept alive so its address stays its own. With
+  // JPEG data of the same picture (1 or 3 components), that is embedded as
+  // it is instead.
   void Image(const std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int width, int height, bool opaque,
-             const Rect& rect);
+             const Rect& rect, const std::shared_ptr<const std::string>& jpeg = nullptr, int jpegComponents = 0);
   void EndPage();
 
   // Writes what is left; false on failure (see Error).
@@ -57,6 +59,7 @@ class Document {
 
  private:
   std::uint32_t WriteImage(const std::vector<std::uint8_t>& rgba, int width, int height, bool opaque);
+  std::uint32_t WriteJpeg(const std::string& jpeg, int width, int height, int components);
   void WritePending();
 
   ObjectWriter out_;
