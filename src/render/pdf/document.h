@@ -47,6 +47,9 @@ class Document {
   // distinct buffer, which is kept alive so its address stays its own.
   void Image(const std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int width, int height, bool opaque,
              const Rect& rect);
+  // A form of the given content, drawn by the pages that name its number.
+  int AddForm(const Bytes& content, const Rect& bounds);
+  void DrawForm(int form, double dx, double dy);
   void EndPage();
 
   // Writes what is left; false on failure (see Error).
@@ -65,7 +68,7 @@ class Document {
   struct Pending {
     std::uint32_t contents = 0, page = 0;
     double width = 0, height = 0;
-    std::vector<int> fonts, images;
+    std::vector<int> fonts, images, forms;
   };
   std::optional<Pending> pending_;
   std::vector<std::uint8_t> packed_;
@@ -82,7 +85,8 @@ class Document {
   // The page being drawn.
   Content content_;
   double width_ = 0, height_ = 0;
-  std::vector<int> pageFonts_, pageImages_;
+  std::vector<int> pageFonts_, pageImages_, pageForms_;
+  std::vector<std::uint32_t> forms_;  // objects by form number
   bool open_ = false, finished_ = false;
 };
 
