@@ -252,12 +252,36 @@ void GraphicFieldPainter::PaintImage(const TQRImage& image, const Rect& box, std
     return;
   }
   // A drawing's records may reach beyond its frame: always cut at the field.
-  const auto& records = std::get<std::vector<pictures::PictureRecord>>(picture.content);
-  Clipped(box, true, ops, [&] { PaintDrawing(records, Mapping{at.x, at.y, at.w / w, at.h / h}, ops); });
+  const std::shared_ptr<const render::DrawingParts> parts = PartsOf(image.Picture, at.w / w, at.h / h);
+  Clipped(box, true, ops, [&] {
+    for (const render::Op& use : parts->uses) {
+      render::Op& op = ops.emplace_back(use);
+      if (auto* drawing = std::get_if<render::Drawing>(&op)) drawing->parts = parts;
+      render::Translate(op, at.x, at.y);
+    }
+  });
 }
 
+// Only drawings on pages not yet dropped are remembered, so a report of a
+// different picture in every record keeps no more than a page of them.
+std::shared_ptr<const render::DrawingParts> GraphicFieldPainter::PartsOf(
+    const std::shared_ptr<const pictures::Picture>& picture, double sx, double sy) {
+  std::erase_if(converted_, [](const Converted& c) { return c.parts.expired() || c.picture.expired(); });
+  for (const Converted& c : converted_) {
+    if (c.sx != sx || c.sy != sy || c.picture.lock() != picture) continue;
+    if (auto parts = c.parts.lock()) return parts;
+  }
+  auto parts = std::make_shared<render::DrawingParts>();
+  PaintDrawing(std::get<std::vector<pictures::PictureRecord>>(picture->content), Mapping{0, 0, sx, sy}, *parts);
+  converted_.push_back({picture, sx, sy, parts});
+  return parts;
+}
+
+// Paths and images go to the shared parts; texts, which the layout may still
+// cut at the band's edge, and clips are each use's own.
 void GraphicFieldPainter::PaintDrawing(const std::vector<pictures::PictureRecord>& records, const Mapping& m,
-                                       std::vector<render::Op>& ops) {
+                                       render::DrawingParts& parts) {
+  std::vector<render::Op>& uses = parts.uses;
   // Consecutive records under the same clip share one clip op.
   bool clipping = false;
   pictures::PictureRect active;
@@ -266,14 +290,27 @@ void GraphicFieldPainter::PaintDrawing(const std::vector<pictures::PictureRecord
                           (!clipping || (record.clip.x == active.x && record.clip.y == active.y &&
                                          record.clip.w == active.w && record.clip.h == active.h));
     if (!sameClip) {
-      if (clipping) ops.emplace_back(render::PopClip{});
+      if (clipping) uses.emplace_back(render::PopClip{});
       clipping = record.clipped;
       active = record.clip;
-      if (clipping) ops.emplace_back(render::PushClip{m.Map(active)});
+      if (clipping) uses.emplace_back(render::PushClip{m.Map(active)});
     }
-    std::visit([&](const auto& shape) { PaintRecord(shape, m, ops); }, record.shape);
+    if (std::holds_alternative<pictures::PictureText>(record.shape)) {
+      PaintRecord(std::get<pictures::PictureText>(record.shape), m, uses);
+      continue;
+    }
+    const std::size_t had = parts.ops.size();
+    std::visit([&](const auto& shape) { PaintRecord(shape, m, parts.ops); }, record.shape);
+    if (parts.ops.size() == had) continue;
+    auto* last = uses.empty() ? nullptr : std::get_if<render::Drawing>(&uses.back());
+    if (last && last->end == had) {
+      last->end = static_cast<std::uint32_t>(parts.ops.size());
+    } else {
+      uses.emplace_back(render::Drawing{0, 0, nullptr, static_cast<std::uint32_t>(had),
+                                        static_cast<std::uint32_t>(parts.ops.size())});
+    }
   }
-  if (clipping) ops.emplace_back(render::PopClip{});
+  if (clipping) uses.emplace_back(render::PopClip{});
 }
 
 void GraphicFieldPainter::PaintRecord(const pictures::PicturePath& p, const Mapping& m, std::vector<render::Op>& ops) {

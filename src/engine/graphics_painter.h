@@ -1,7 +1,9 @@
 // Drawing of barcodes and pictures for the page layout.
 #pragma once
 
+#include <memory>
 #include <string_view>
+#include <vector>
 
 #include "engine/layout.h"
 #include "platform/graphics.h"
@@ -37,14 +39,23 @@ class GraphicFieldPainter : public GraphicPainter {
     double x, y, sx, sy;
     render::Rect Map(const pictures::PictureRect& r) const { return {x + r.x * sx, y + r.y * sy, r.w * sx, r.h * sy}; }
   };
+  // A drawing's ops at a scale, converted once for all its uses still on a page.
+  std::shared_ptr<const render::DrawingParts> PartsOf(const std::shared_ptr<const pictures::Picture>& picture,
+                                                      double sx, double sy);
   void PaintDrawing(const std::vector<pictures::PictureRecord>& records, const Mapping& m,
-                    std::vector<render::Op>& ops);
+                    render::DrawingParts& parts);
   void PaintRecord(const pictures::PicturePath& path, const Mapping& m, std::vector<render::Op>& ops);
   void PaintRecord(const pictures::PictureText& text, const Mapping& m, std::vector<render::Op>& ops);
   void PaintRecord(const pictures::PictureImage& image, const Mapping& m, std::vector<render::Op>& ops);
   render::FontId FontOf(const platform::TFont& font, double size);
 
   render::TextEngine& text_;
+  struct Converted {
+    std::weak_ptr<const pictures::Picture> picture;  // expired: the address may be another picture's
+    double sx, sy;
+    std::weak_ptr<const render::DrawingParts> parts;
+  };
+  std::vector<Converted> converted_;
 };
 
 }  // namespace virelo::engine

@@ -18,26 +18,6 @@ using render::Rect;
 // A pen unit is one screen pixel of the hosts' world: 1/96 inch.
 constexpr double kPointsPerPenUnit = 0.75;
 
-void Offset(Op& op, double dx, double dy) {
-  std::visit(
-      [&](auto& o) {
-        using T = std::decay_t<decltype(o)>;
-        if constexpr (std::is_same_v<T, render::TextRun>) {
-          o.x += dx, o.baseline += dy;
-        } else if constexpr (std::is_same_v<T, render::Line>) {
-          o.x1 += dx, o.x2 += dx, o.y1 += dy, o.y2 += dy;
-        } else if constexpr (std::is_same_v<T, render::Box> || std::is_same_v<T, render::Image> ||
-                             std::is_same_v<T, render::PushClip>) {
-          o.rect.x += dx, o.rect.y += dy;
-        } else if constexpr (std::is_same_v<T, render::Bars>) {
-          for (Rect& r : o.rects) r.x += dx, r.y += dy;
-        } else if constexpr (std::is_same_v<T, render::Path>) {
-          for (render::Point& p : o.points) p.x += dx, p.y += dy;
-        }
-      },
-      op);
-}
-
 render::Dash DashOf(platform::TPenStyle style) {
   using platform::TPenStyle;
   switch (style) {
@@ -323,7 +303,7 @@ void PageLayout::Place(BandImage& image, double x, double y, double width) {
   if (image.overflows) page_.ops.emplace_back(render::PushClip{{x, y, width, image.height}});
   for (Op& op : image.ops) {
     Op& placed = page_.ops.emplace_back(std::move(op));
-    Offset(placed, x, y);
+    render::Translate(placed, x, y);
   }
   image.ops.clear();
   if (image.overflows) page_.ops.emplace_back(render::PopClip{});

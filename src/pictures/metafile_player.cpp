@@ -1,6 +1,7 @@
 #include "pictures/metafile_player.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -145,26 +146,49 @@ Affine MetafilePlayer::ToPicture() const {
 
 //----- objects
 
-// Slots hold monostate both when free and for objects we do not draw, so
-// the table tracks use separately.
 std::size_t MetafilePlayer::FreeSlot() const {
-  for (std::size_t i = 0; i < used_.size(); ++i) {
-    if (!used_[i]) return i;
+  for (std::size_t w = 0; w < fullWords_.size(); ++w) {
+    if (fullWords_[w] == ~std::uint64_t{0}) continue;
+    const std::size_t word = w * 64 + std::countr_one(fullWords_[w]);
+    return word * 64 + std::countr_one(used_[word]);
   }
-  return used_.size();
+  return kSlots;
+}
+
+void MetafilePlayer::MarkUsed(std::size_t slot, bool used) {
+  const std::size_t word = slot / 64;
+  const std::uint64_t bit = std::uint64_t{1} << (slot % 64), wordBit = std::uint64_t{1} << (word % 64);
+  if (used) {
+    used_[word] |= bit;
+  } else {
+    used_[word] &= ~bit;
+  }
+  if (used_[word] == ~std::uint64_t{0}) {
+    fullWords_[word / 64] |= wordBit;
+  } else {
+    fullWords_[word / 64] &= ~wordBit;
+  }
+}
+
+void MetafilePlayer::AddObject(GdiObject object) {
+  const std::size_t slot = FreeSlot();
+  if (slot == kSlots) {
+    throw BadPicture("the metafile keeps more than " + std::to_string(kSlots) + " objects at once");
+  }
+  PutObject(slot, std::move(object));
 }
 
 void MetafilePlayer::PutObject(std::size_t slot, GdiObject object) {
-  if (slot > 0xFFFF) return;  // no metafile holds that many
-  if (slot >= objects_.size()) objects_.resize(slot + 1), used_.resize(slot + 1);
+  if (slot >= kSlots) return;  // no metafile holds that many
+  if (slot >= objects_.size()) objects_.resize(slot + 1);
   objects_[slot] = std::move(object);
-  used_[slot] = true;
+  MarkUsed(slot, true);
 }
 
 void MetafilePlayer::DeleteObject(std::size_t slot) {
   if (slot >= objects_.size()) return;
   objects_[slot] = std::monostate{};
-  used_[slot] = false;
+  MarkUsed(slot, false);
 }
 
 void MetafilePlayer::SelectObject(std::size_t slot) {

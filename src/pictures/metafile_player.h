@@ -6,6 +6,7 @@
 
 #include <uemf.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,8 +85,13 @@ class MetafilePlayer {
   void RestoreDC(int which);  // negative: relative to the latest save
 
   //----- objects
-  std::size_t FreeSlot() const;  // the lowest free slot, where WMF puts a new object
-  void PutObject(std::size_t slot, GdiObject object);
+  static constexpr std::size_t kSlots = 0x10000;  // what a 16-bit index reaches
+  // The lowest free slot, where WMF puts a new object; kSlots when all are taken.
+  std::size_t FreeSlot() const;
+  // Puts the object in the lowest free slot. A full table throws BadPicture
+  // rather than overwrite an object still in use.
+  void AddObject(GdiObject object);
+  void PutObject(std::size_t slot, GdiObject object);  // beyond the table: ignored
   void DeleteObject(std::size_t slot);
   void SelectObject(std::size_t slot);
   void SelectStock(StockObject object);
@@ -171,7 +177,12 @@ class MetafilePlayer {
   Dc dc_;
   std::vector<Dc> saved_;
   std::vector<GdiObject> objects_;
-  std::vector<bool> used_;
+  // Slots hold monostate both when free and for objects we do not draw, so
+  // use is kept apart: a bit a slot, and a bit a word of them that is full,
+  // so the lowest free slot is found in a few steps however full the table.
+  std::array<std::uint64_t, kSlots / 64> used_{};
+  std::array<std::uint64_t, kSlots / 64 / 64> fullWords_{};
+  void MarkUsed(std::size_t slot, bool used);
   bool inPath_ = false;
   bool figureOpen_ = false;  // the path's last figure ends at the current position
   Figure path_, shape_;

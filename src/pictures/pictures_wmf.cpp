@@ -178,7 +178,7 @@ void WmfReader::Play(int type) {
       if (!U_WMRCREATEPENINDIRECT_get(r_, &pen)) break;
       // The width is the first of its two words.
       const double width = static_cast<std::int16_t>(pen.Widthw[0]);
-      player_.PutObject(player_.FreeSlot(), LogPen{PenStyleOf(pen.Style), width, ColorOf(pen.Color)});
+      player_.AddObject(LogPen{PenStyleOf(pen.Style), width, ColorOf(pen.Color)});
       break;
     }
     case U_WMR_CREATEBRUSHINDIRECT: {
@@ -189,7 +189,7 @@ void WmfReader::Play(int type) {
       std::memcpy(&style, brush, 2);
       std::memcpy(&bc, brush + 2, 4);
       // Hatches and patterns are drawn as no fill rather than as a wrong solid one.
-      player_.PutObject(player_.FreeSlot(), LogBrush{style != U_BS_SOLID, ColorOf(bc)});
+      player_.AddObject(LogBrush{style != U_BS_SOLID, ColorOf(bc)});
       break;
     }
     case U_WMR_CREATEFONTINDIRECT: {
@@ -202,16 +202,16 @@ void WmfReader::Play(int type) {
       const char* name = font + 18;
       const std::size_t room = size_ - (name - r_);
       f.family = platform::ToUtf8(std::string_view(name, strnlen(name, std::min<std::size_t>(room, 32))));
-      player_.PutObject(player_.FreeSlot(), std::move(f));
+      player_.AddObject(std::move(f));
       break;
     }
     // Patterns take a brush's slot and fill nothing; the rest take a slot only.
     case U_WMR_CREATEPATTERNBRUSH:
-    case U_WMR_DIBCREATEPATTERNBRUSH: player_.PutObject(player_.FreeSlot(), LogBrush{true, {}}); break;
+    case U_WMR_DIBCREATEPATTERNBRUSH: player_.AddObject(LogBrush{true, {}}); break;
     case U_WMR_CREATEPALETTE:
     case U_WMR_CREATEREGION:
     case U_WMR_CREATEBITMAP:
-    case U_WMR_CREATEBITMAPINDIRECT: player_.PutObject(player_.FreeSlot(), std::monostate{}); break;
+    case U_WMR_CREATEBITMAPINDIRECT: player_.AddObject(std::monostate{}); break;
     case U_WMR_SELECTOBJECT:
       if (U_WMRSELECTOBJECT_get(r_, &mode)) player_.SelectObject(mode);
       break;

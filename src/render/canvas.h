@@ -28,6 +28,8 @@ class Canvas {
   virtual void DrawBars(const Bars& bars) = 0;
   virtual void DrawPath(const Path& path) = 0;
   virtual void DrawImage(const Image& image) = 0;
+  // Ops shared by many uses; by default each part is drawn moved into place.
+  virtual void DrawShared(const Drawing& drawing);
   virtual void PushClip(const Rect& rect) = 0;
   virtual void PopClip() = 0;
 
@@ -49,6 +51,9 @@ class Canvas {
 void Replay(const DisplayPage& page, Canvas& canvas);
 
 //----- geometry every backend draws alike
+
+// Whether the path's verbs have the points they ask for; Replay draws no other.
+bool WellFormed(const Path& path);
 
 // A pen's line width (0 draws the thinnest line, half a point) and its dash
 // lengths in points; count 0 is a solid line.

@@ -182,6 +182,20 @@ void CairoCanvas::DrawPath(const Path& path) {
   CheckCairo(texts::kDrawingPath);
 }
 
+void CairoCanvas::DrawShared(const Drawing& d) {
+  const std::size_t end = std::min<std::size_t>(d.end, d.parts->ops.size());
+  cairo_save(cr_);
+  cairo_translate(cr_, d.dx, d.dy);
+  for (std::size_t i = d.begin; i < end && Ok(); ++i) {
+    if (const auto* path = std::get_if<Path>(&d.parts->ops[i])) {
+      if (WellFormed(*path)) DrawPath(*path);
+    } else if (const auto* image = std::get_if<Image>(&d.parts->ops[i])) {
+      DrawImage(*image);
+    }
+  }
+  cairo_restore(cr_);
+}
+
 // cairo wants premultiplied native-endian ARGB words; nullptr when it cannot have them.
 cairo_surface_t* CairoCanvas::SurfaceFor(const Image& image) {
   for (const Converted& c : converted_) {

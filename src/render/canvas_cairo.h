@@ -28,6 +28,8 @@ class CairoCanvas : public Canvas {
   void DrawBars(const Bars& bars) override;
   void DrawPath(const Path& path) override;
   void DrawImage(const Image& image) override;
+  // Drawn through a moved origin, so the parts need no moved copy.
+  void DrawShared(const Drawing& drawing) override;
   void PushClip(const Rect& rect) override;
   void PopClip() override;
 

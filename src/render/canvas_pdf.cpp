@@ -108,8 +108,7 @@ bool PdfCanvas::Finish() {
   return Ok();
 }
 
-void PdfCanvas::SetStroke(const Stroke& s) {
-  pdf::Content& c = doc_->Page();
+void PdfCanvas::SetStroke(pdf::Content& c, const Stroke& s) {
   c.StrokeColor(s.color);
   const DashPattern d = DashPatternOf(s);
   c.LineWidth(d.width);
@@ -153,7 +152,7 @@ void PdfCanvas::DrawText(const TextRun& run) {
 }
 
 void PdfCanvas::DrawLine(const Line& line) {
-  SetStroke(line.stroke);
+  SetStroke(doc_->Page(), line.stroke);
   pdf::Content& c = doc_->Page();
   c.MoveTo(line.x1, line.y1);
   c.LineTo(line.x2, line.y2);
@@ -171,7 +170,7 @@ void PdfCanvas::DrawBox(const Box& box) {
     c.Rectangle(r.x, r.y, r.w, r.h);
   }
   if (box.filled) c.FillColor(box.fill);
-  if (box.stroked) SetStroke(box.stroke);
+  if (box.stroked) SetStroke(c, box.stroke);
   c.Paint(box.filled, box.stroked, false);
 }
 
@@ -183,10 +182,11 @@ void PdfCanvas::DrawBars(const Bars& bars) {
   c.Paint(true, false, false);
 }
 
-void PdfCanvas::DrawPath(const Path& path) {
+void PdfCanvas::DrawPath(const Path& path) { PathOps(doc_->Page(), path); }
+
+void PdfCanvas::PathOps(pdf::Content& c, const Path& path) {
   if (!path.filled && !path.stroked) return;
-  pdf::Content& c = doc_->Page();
-  std::size_t p = 0;  // Replay has checked that the verbs have their points
+  std::size_t p = 0;  // the callers have checked that the verbs have their points
   for (const Path::Verb verb : path.verbs) {
     switch (verb) {
       case Path::Verb::Move: c.MoveTo(path.points[p].x, path.points[p].y), p += 1; break;
@@ -200,8 +200,42 @@ void PdfCanvas::DrawPath(const Path& path) {
     }
   }
   if (path.filled) c.FillColor(path.fill);
-  if (path.stroked) SetStroke(path.stroke);
+  if (path.stroked) SetStroke(c, path.stroke);
   c.Paint(path.filled, path.stroked, path.evenOdd);
+}
+
+void PdfCanvas::DrawShared(const Drawing& d) {
+  const std::size_t end = std::min<std::size_t>(d.end, d.parts->ops.size());
+  if (d.begin >= end) return;
+  // Images are shared already: their parts are drawn one by one.
+  for (std::size_t i = d.begin; i < end; ++i) {
+    if (!std::holds_alternative<Path>(d.parts->ops[i])) return Canvas::DrawShared(d);
+  }
+  const auto key = std::make_tuple(d.parts.get(), d.begin, d.end);
+  auto it = forms_.find(key);
+  if (it == forms_.end() || it->second.parts.expired()) {
+    std::erase_if(forms_, [](const auto& f) { return f.second.parts.expired(); });
+    pdf::Content form;
+    form.BeginForm();
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, widest = 0;
+    bool any = false;
+    for (std::size_t i = d.begin; i < end; ++i) {
+      const Path& path = std::get<Path>(d.parts->ops[i]);
+      if (!WellFormed(path)) continue;
+      PathOps(form, path);
+      if (path.stroked) widest = std::max(widest, DashPatternOf(path.stroke).width);
+      for (const Point& p : path.points) {
+        if (!any) x0 = x1 = p.x, y0 = y1 = p.y, any = true;
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+      }
+    }
+    // Mitred joins reach beyond the points by up to five widths (the default limit of 10).
+    const double m = 5 * widest + 1;
+    const int number = doc_->AddForm(form.End(), {x0 - m, y0 - m, x1 - x0 + 2 * m, y1 - y0 + 2 * m});
+    it = forms_.insert_or_assign(key, Form{d.parts, number}).first;
+  }
+  doc_->DrawForm(it->second.number, d.dx, d.dy);
+  Check();
 }
 
 void PdfCanvas::DrawImage(const Image& image) {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/canvas.h"
@@ -16,6 +18,7 @@ namespace virelo::render {
 
 namespace pdf {
 class Document;
+class Content;
 }
 
 struct PdfInfo {
@@ -41,13 +44,16 @@ class PdfCanvas : public Canvas {
   void DrawBars(const Bars& bars) override;
   void DrawPath(const Path& path) override;
   void DrawImage(const Image& image) override;
+  // Paths drawn by many uses are written once, as a form each use draws.
+  void DrawShared(const Drawing& drawing) override;
   void PushClip(const Rect& rect) override;
   void PopClip() override;
 
  private:
   void Open(Writer write, const PdfInfo& info);
   int FontOf(FaceId face);
-  void SetStroke(const Stroke& stroke);
+  void SetStroke(pdf::Content& c, const Stroke& stroke);
+  void PathOps(pdf::Content& c, const Path& path);
   // Takes the writer's first error; true while all is well.
   bool Check();
 
@@ -56,6 +62,11 @@ class PdfCanvas : public Canvas {
   std::FILE* file_ = nullptr;
   std::unique_ptr<pdf::Document> doc_;
   std::vector<int> fonts_;  // document font by face; -1 until first used
+  struct Form {
+    std::weak_ptr<const DrawingParts> parts;  // expired: the address may be another's
+    int number;
+  };
+  std::map<std::tuple<const DrawingParts*, std::uint32_t, std::uint32_t>, Form> forms_;
   bool finished_ = false;
 };
 

@@ -159,7 +159,25 @@ struct PushClip {
 };
 struct PopClip {};
 
-using Op = std::variant<TextRun, Line, Box, Bars, Path, Image, PushClip, PopClip>;
+// Ops drawn the same way by many uses (a picture in every record of a
+// page): kept once, each use a reference moved by its offset, so memory
+// does not grow with the uses.
+struct DrawingParts;
+struct Drawing {
+  double dx = 0, dy = 0;
+  std::shared_ptr<const DrawingParts> parts;
+  std::uint32_t begin = 0, end = 0;  // the parts' ops [begin, end) are drawn
+};
+
+using Op = std::variant<TextRun, Line, Box, Bars, Path, Image, PushClip, PopClip, Drawing>;
+
+struct DrawingParts {
+  std::vector<Op> ops;   // paths and images only
+  std::vector<Op> uses;  // what each use adds at offset 0; its Drawings name no parts (these are meant)
+};
+
+// Moves an op by dx, dy points.
+void Translate(Op& op, double dx, double dy);
 
 struct DisplayPage {
   int number = 1;  // from 1

@@ -300,6 +300,64 @@ TEST(PlayerText, WmfTextTopLeftAndTransparent) {
   EXPECT_EQ(text->anchor, PictureText::Anchor::Top);
 }
 
+// WMF records name no slot: each new object takes the lowest free one, and
+// later records select it by that number.
+bool NewBrush(WMFTRACK* wt, U_COLORREF color) {
+  return WmfAppend(U_WMRCREATEBRUSHINDIRECT_set(U_WLOGBRUSH_set(U_BS_SOLID, color, 0)), wt);
+}
+
+bool FillWith(WMFTRACK* wt, uint16_t slot) {
+  return WmfAppend(U_WMRSELECTOBJECT_set(slot), wt) &&
+         WmfAppend(U_WMRRECTANGLE_set(U_RECT16_set(U_POINT16{0, 0}, U_POINT16{100, 100})), wt);
+}
+
+std::vector<pictures::PictureColor> Fills(const std::vector<PictureRecord>& records) {
+  std::vector<pictures::PictureColor> fills;
+  for (const PictureRecord& r : records) fills.push_back(std::get<PicturePath>(r.shape).brush.color);
+  return fills;
+}
+
+const pictures::PictureColor kYellow{255, 255, 0}, kCyan{0, 255, 255}, kGreen{0, 255, 0};
+
+TEST(PlayerObjects, WmfObjectsTakeTheLowestFreeSlot) {
+  const auto records = PlayWmf("slots", 1, 1, [](WMFTRACK* wt, WMFHANDLES*) {
+    // Slots 0, 1, 2; then 0 and 1 freed in that order: the newest free slot
+    // is 1, the lowest 0.
+    return NewBrush(wt, U_RGB(255, 0, 0)) && NewBrush(wt, U_RGB(0, 255, 0)) && NewBrush(wt, U_RGB(0, 0, 255)) &&
+           WmfAppend(U_WMRDELETEOBJECT_set(0), wt) && WmfAppend(U_WMRDELETEOBJECT_set(1), wt) &&
+           NewBrush(wt, U_RGB(255, 255, 0)) && FillWith(wt, 0) && NewBrush(wt, U_RGB(0, 255, 255)) && FillWith(wt, 1) &&
+           FillWith(wt, 2);
+  });
+  EXPECT_EQ(Fills(records), (std::vector<pictures::PictureColor>{kYellow, kCyan, kBlue}));
+}
+
+// A table of every slot taken still draws, and a slot freed in it is the
+// next one taken; one object more than the table holds refuses the file
+// rather than overwrite an object in use.
+TEST(PlayerObjects, FullWmfTable) {
+  constexpr int kSlots = 0x10000;
+  const auto full = [](bool oneMore) {
+    return [=](WMFTRACK* wt, WMFHANDLES*) {
+      bool ok = true;
+      for (int i = 0; ok && i < kSlots; ++i) ok = NewBrush(wt, i == kSlots - 1 ? U_RGB(255, 0, 0) : U_RGB(0, 0, 255));
+      ok = ok && WmfAppend(U_WMRDELETEOBJECT_set(7), wt) && NewBrush(wt, U_RGB(0, 255, 0)) && FillWith(wt, 7) &&
+           FillWith(wt, kSlots - 1) && FillWith(wt, 8);
+      return ok && (!oneMore || NewBrush(wt, U_RGB(255, 255, 0)));
+    };
+  };
+  EXPECT_EQ(Fills(PlayWmf("table_full", 1, 1, full(false))),
+            (std::vector<pictures::PictureColor>{kGreen, kRed, kBlue}));
+
+  const std::string file = PathFor("table_overflow.wmf");
+  ASSERT_TRUE(WriteWmf(file, 1, 1, full(true)));
+  try {
+    pictures::LoadPicture(file);
+    ADD_FAILURE() << "a metafile of more objects than its table holds was loaded";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("keeps more than 65536 objects at once"), std::string::npos) << e.what();
+  }
+}
+
 // Embedded bitmaps of each pixel size, 2 × 2 pixels of four colours (two for
 // one bit a pixel), rows stored bottom-up unless the height is negative.
 struct Dib {

@@ -39,6 +39,16 @@ void Content::Begin(double pageHeight) {
   ops_.Real(pageHeight) << " cm\n";
 }
 
+void Content::BeginForm() {
+  ops_.clear();
+  inText_ = false;
+  saved_.clear();
+  state_ = State{};
+  state_.fill = state_.stroke = Rgb{-1, -1, -1};
+  state_.width = -1;
+  state_.dashCount = -1;
+}
+
 void Content::FillColor(const Rgb& c) {
   if (c == state_.fill) return;
   state_.fill = c;
@@ -119,6 +129,13 @@ void Content::Image(int image, const Rect& r) {
   ops_ << "q ";
   ops_.Reals(r.w, 0.0, 0.0, -r.h, r.x, r.y + r.h) << "cm/I";
   ops_.Int(image) << " Do Q\n";
+}
+
+void Content::Form(int form, double dx, double dy) {
+  EndText();
+  ops_ << "q 1 0 0 1 ";
+  ops_.Reals(dx, dy) << "cm/X";
+  ops_.Int(form) << " Do Q\n";
 }
 
 void Content::Font(int font, double size) {

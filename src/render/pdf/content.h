@@ -30,6 +30,9 @@ struct GlyphDraw {
 class Content {
  public:
   void Begin(double pageHeight);
+  // The content of a form drawn by the page: in the page's own space, and
+  // with no state assumed, as a form takes on the state it is drawn in.
+  void BeginForm();
   // The finished stream.
   const Bytes& End() {
     EndText();
@@ -63,6 +66,7 @@ class Content {
   void Restore();
   void Clip(const Rect& r);  // intersects the clip with the rectangle, inside the current Save
   void Image(int image, const Rect& r);
+  void Form(int form, double dx, double dy);  // drawn moved by dx, dy
   void Glyphs(const GlyphDraw& g);
 
  private:

@@ -71,6 +71,7 @@ void Document::BeginPage(double width, double height) {
   height_ = height;
   pageFonts_.clear();
   pageImages_.clear();
+  pageForms_.clear();
   content_.Begin(height);
   open_ = true;
 }
@@ -138,6 +139,21 @@ std::uint32_t Document::WriteJpeg(const std::string& jpeg, int width, int height
   return object;
 }
 
+int Document::AddForm(const Bytes& content, const Rect& r) {
+  Bytes dict;
+  dict << "/Type/XObject/Subtype/Form/BBox[";
+  dict.Reals(r.x, r.y, r.x + r.w, r.y + r.h) << "]/Resources<<>>";
+  const std::uint32_t object = out_.Reserve();
+  out_.Stream(object, dict.view(), content);
+  forms_.push_back(object);
+  return static_cast<int>(forms_.size() - 1);
+}
+
+void Document::DrawForm(int form, double dx, double dy) {
+  if (std::find(pageForms_.begin(), pageForms_.end(), form) == pageForms_.end()) pageForms_.push_back(form);
+  content_.Form(form, dx, dy);
+}
+
 // The page's objects are written when the next page ends (or at Finish):
 // meanwhile its content is compressed on the second thread.
 void Document::EndPage() {
@@ -152,6 +168,7 @@ void Document::EndPage() {
   p.height = height_;
   p.fonts = pageFonts_;
   p.images = pageImages_;
+  p.forms = pageForms_;
   pages_.push_back(p.page);
   compressor_.Start(std::vector<std::uint8_t>(ops.data(), ops.data() + ops.size()));
 }
@@ -179,12 +196,17 @@ void Document::WritePending() {
     }
     b << ">>";
   }
-  if (!p.images.empty()) {
+  if (!p.images.empty() || !p.forms.empty()) {
     b << "/XObject<<";
     for (const int i : p.images) {
       b << "/I";
       b.Int(i) << ' ';
       b.Int(images_[static_cast<std::size_t>(i)].object) << " 0 R";
+    }
+    for (const int f : p.forms) {
+      b << "/X";
+      b.Int(f) << ' ';
+      b.Int(forms_[static_cast<std::size_t>(f)]) << " 0 R";
     }
     b << ">>";
   }

@@ -49,6 +49,9 @@ class Document {
   // it is instead.
   void Image(const std::shared_ptr<const std::vector<std::uint8_t>>& rgba, int width, int height, bool opaque,
              const Rect& rect, const std::shared_ptr<const std::string>& jpeg = nullptr, int jpegComponents = 0);
+  // A form of the given content, drawn by the pages that name its number.
+  int AddForm(const Bytes& content, const Rect& bounds);
+  void DrawForm(int form, double dx, double dy);
   void EndPage();
 
   // Writes what is left; false on failure (see Error).
@@ -68,7 +71,7 @@ class Document {
   struct Pending {
     std::uint32_t contents = 0, page = 0;
     double width = 0, height = 0;
-    std::vector<int> fonts, images;
+    std::vector<int> fonts, images, forms;
   };
   std::optional<Pending> pending_;
   std::vector<std::uint8_t> packed_;
@@ -85,7 +88,8 @@ class Document {
   // The page being drawn.
   Content content_;
   double width_ = 0, height_ = 0;
-  std::vector<int> pageFonts_, pageImages_;
+  std::vector<int> pageFonts_, pageImages_, pageForms_;
+  std::vector<std::uint32_t> forms_;  // objects by form number
   bool open_ = false, finished_ = false;
 };
 
