@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
-targets=(definition extreme_sizes data_file bmp ico wmf emf png jpg)
+targets=(definition extreme_sizes data_file font bmp ico wmf emf png jpg)
 
 find_clang() {
   for cxx in clang++-14 clang++; do
@@ -44,6 +44,13 @@ make_seeds() {
   if [ -x "$build/fuzz/fuzz_make_seeds" ]; then
     ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_make_seeds" "$made"
   fi
+  # Faces of each outline kind, as fontconfig finds them: TrueType (two
+  # with different scripts) and CFF.
+  local fonts=()
+  for pattern in 'Liberation Sans:fontformat=TrueType' 'DejaVu Sans:fontformat=TrueType' 'Nimbus Sans:fontformat=CFF'; do
+    fonts+=("$(fc-match -f '%{file}' "$pattern")")
+  done
+  ASAN_OPTIONS=detect_leaks=0 "$build/fuzz/fuzz_font_seeds" "$seeds/font" "${fonts[@]}"
   for f in bmp ico wmf emf png jpg; do
     cp "$root/fuzz/corpus/$f/"* "$seeds/$f/" 2>/dev/null || true
     find "$root/tests/fixtures" "$made" -name "*.$f" -exec cp {} "$seeds/$f/" \;

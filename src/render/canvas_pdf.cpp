@@ -211,12 +211,13 @@ void PdfCanvas::DrawShared(const Drawing& d) {
   for (std::size_t i = d.begin; i < end; ++i) {
     if (!std::holds_alternative<Path>(d.parts->ops[i])) return Canvas::DrawShared(d);
   }
-  const auto key = std::make_tuple(d.parts.get(), d.begin, d.end);
+  const double unit = doc_->Unit();
+  const auto key = std::make_tuple(d.parts.get(), d.begin, d.end, unit);
   auto it = forms_.find(key);
   if (it == forms_.end() || it->second.parts.expired()) {
     std::erase_if(forms_, [](const auto& f) { return f.second.parts.expired(); });
     pdf::Content form;
-    form.BeginForm();
+    form.BeginForm(unit);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0, widest = 0;
     bool any = false;
     for (std::size_t i = d.begin; i < end; ++i) {

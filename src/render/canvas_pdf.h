@@ -66,7 +66,8 @@ class PdfCanvas : public Canvas {
     std::weak_ptr<const DrawingParts> parts;  // expired: the address may be another's
     int number;
   };
-  std::map<std::tuple<const DrawingParts*, std::uint32_t, std::uint32_t>, Form> forms_;
+  // By the parts drawn and the page unit the form is written in.
+  std::map<std::tuple<const DrawingParts*, std::uint32_t, std::uint32_t, double>, Form> forms_;
   bool finished_ = false;
 };
 

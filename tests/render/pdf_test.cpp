@@ -1,13 +1,17 @@
 // PDF files as other programs read them: qpdf's structure check and
 // Ghostscript find nothing to warn about, pdftotext gives the text back,
-// poppler draws the page as the PNG backend does, and the barcode scans.
+// poppler draws the page as the PNG backend does, the barcode scans, and a
+// roll too long for points keeps its page within the limit in a larger unit.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,88 @@ TEST(PdfFile, PopplerDrawsThePageAsThePngBackendDoes) {
 
   const Result scan = Command("zbarimg -q --raw '" + (dir / "pdf.png").string() + "'");
   EXPECT_NE(scan.output.find("VIRELO-42"), std::string::npos) << scan.output;
+}
+
+// Rows of the picture with a dark pixel, first and last; -1 when none.
+std::pair<int, int> InkRows(cairo_surface_t* s) {
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  int first = -1, last = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const unsigned char* px = data + y * stride + 4 * x;
+      if (px[0] < 128 && px[1] < 128 && px[2] < 128) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+    }
+  }
+  return {first, last};
+}
+
+// The ticket is 47 mm plus 5 mm a row: 1000 rows are 14,306 pt, within the
+// limit; 1100 rows are 15,724 pt, drawn in a unit of 2 pt. Ghostscript keeps
+// the unit, poppler (22.12) ignores it and shows the page at half size, so
+// sizes are checked through Ghostscript and the file's own entries.
+TEST(PdfFile, LongRollKeepsItsPageWithinTheLimitInALargerUnit) {
+  const struct {
+    int rows;
+    double unit;
+  } cases[] = {{1000, 1}, {1100, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows");
+    InitReport(Fixture("ticket.rep").c_str(), nullptr);
+    const int32_t fila = FindBand("FILA");
+    for (int i = 0; i < c.rows; ++i) AgrItem(fila, 0, ("fila " + std::to_string(i)).c_str());
+    const fs::path pdf = TestDir() / ("roll-" + std::to_string(c.rows) + ".pdf");
+    ASSERT_EQ(VireloExportPdf(pdf.c_str()), 1);
+    const double widthPt = 80 * 72 / 25.4, heightPt = (47 + 5.0 * c.rows) * 72 / 25.4;
+
+    std::ifstream in(pdf, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string file = bytes.str();
+    std::smatch box;
+    ASSERT_TRUE(std::regex_search(file, box, std::regex(R"(/MediaBox\[0 0 ([0-9.]+) ([0-9.]+)\](/UserUnit ([0-9.]+))?)")));
+    const double unit = box[4].matched ? std::stod(box[4]) : 1;
+    EXPECT_EQ(unit, c.unit);
+    EXPECT_LE(std::stod(box[2]), 14400.0);
+    EXPECT_NEAR(std::stod(box[1]) * unit, widthPt, 0.01);
+    EXPECT_NEAR(std::stod(box[2]) * unit, heightPt, 0.01);
+
+    const Result qpdf = Command("qpdf --check '" + pdf.string() + "'");
+    EXPECT_EQ(qpdf.status, 0) << qpdf.output;
+    EXPECT_EQ(qpdf.output.find("WARNING"), std::string::npos) << qpdf.output;
+
+    // At 18 dpi the whole page, its ink from the header 5 mm below the top
+    // to the footer's text 6 mm above the bottom margin of 6.
+    const fs::path png = TestDir() / ("roll-" + std::to_string(c.rows) + ".png");
+    const Result gs = Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=png16m -r18 -sOutputFile='" + png.string() +
+                              "' '" + pdf.string() + "'");
+    ASSERT_EQ(gs.status, 0) << gs.output;
+    EXPECT_EQ(gs.output, "") << "Ghostscript says something";
+    const Surface page = LoadPng(png);
+    ASSERT_TRUE(page);
+    const int height = cairo_image_surface_get_height(page.get());
+    EXPECT_NEAR(cairo_image_surface_get_width(page.get()), widthPt / 4, 1);
+    EXPECT_NEAR(height, heightPt / 4, 1);
+    const double mmPerPixel = 25.4 / 18;
+    const auto [first, last] = InkRows(page.get());
+    EXPECT_NEAR(first * mmPerPixel, 5 + 1.5, 2) << "the header's text";
+    EXPECT_NEAR((height - 1 - last) * mmPerPixel, 6 + 3.5, 2) << "the footer's text";
+
+    // The text comes back whole and in order.
+    const Result text = Command("pdftotext -enc UTF-8 '" + pdf.string() + "' -");
+    ASSERT_EQ(text.status, 0) << text.output;
+    std::size_t at = 0;
+    for (int i = 0; i < c.rows; ++i) {
+      at = text.output.find("fila " + std::to_string(i) + "\n", at);
+      ASSERT_NE(at, std::string::npos) << "fila " << i;
+    }
+    EXPECT_NE(text.output.find("Gracias", at), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -46,6 +46,41 @@ TEST(PdfNumbers, RealsHaveThreeDecimalsAtMostAndNoTrailingZeros) {
   }
 }
 
+TEST(PdfNumbers, FineRealsHaveSixDecimalsAtMost) {
+  const struct {
+    double value;
+    const char* written;
+  } cases[] = {
+      {0, "0"},
+      {0.05, "0.05"},
+      {7.0866141732 / 2, "3.543307"},
+      {-0.0000004, "0"},
+      {0.0000005, "0.000001"},
+      {-1234.0000015, "-1234.000002"},
+      {0.000123, "0.000123"},  // the zeros after the point stay
+      {1.0 / 0.0, "0"},
+  };
+  for (const auto& c : cases) {
+    render::pdf::Bytes b;
+    b.Fine(c.value);
+    EXPECT_EQ(b.view(), c.written) << c.value;
+  }
+}
+
+TEST(PdfNumbers, PagesPastTheLimitGetTheFirstUnitThatFitsThem) {
+  const struct {
+    double side, unit;
+  } cases[] = {
+      {14400, 1},     {14400.001, 2}, {28800, 2},      {28800.5, 5},     {72000, 5},
+      {72001, 10},    {144001, 20},   {1133904, 100},  {1417456, 100},   {1440001, 200},
+      {2e9, 200000},  {0, 1},         {-5, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render::pdf::PageUnit(c.side), c.unit) << c.side;
+    EXPECT_LE(c.side / c.unit, render::pdf::kMaxSide) << c.side;
+  }
+}
+
 TEST(PdfNumbers, DatesAreUtcCalendarDates) {
   const struct {
     std::int64_t epoch;

@@ -63,6 +63,29 @@ class Bytes {
     size_ += static_cast<std::size_t>(p - start);
     return *this;
   }
+  // A real with six decimals at most and no trailing zeros, for sizes in a
+  // unit of many points, where three decimals would lose a tenth of a point.
+  Bytes& Fine(double v) {
+    if (!(v > -1e12 && v < 1e12)) v = 0;
+    long long micro = static_cast<long long>(v * 1e6 + (v < 0 ? -0.5 : 0.5));
+    char* const start = reinterpret_cast<char*>(Room(32));
+    char* p = start;
+    if (micro < 0) {
+      *p++ = '-';
+      micro = -micro;
+    }
+    p = std::to_chars(p, start + 32, micro / 1000000).ptr;
+    int frac = static_cast<int>(micro % 1000000);
+    if (frac != 0) {
+      *p++ = '.';
+      for (int digit = 100000; frac != 0; digit /= 10) {
+        *p++ = static_cast<char>('0' + frac / digit);
+        frac %= digit;
+      }
+    }
+    size_ += static_cast<std::size_t>(p - start);
+    return *this;
+  }
   // Space-separated reals, the way operands precede an operator.
   template <class... T>
   Bytes& Reals(T... v) {

@@ -23,15 +23,20 @@ constexpr auto kEscaped = [] {
   return escaped;
 }();
 
-// The value a reader gets back from Bytes::Real.
-double Written(double v) { return static_cast<double>(static_cast<long long>(v * 1000.0 + (v < 0 ? -0.5 : 0.5))) / 1000.0; }
-
 void Color(Bytes& ops, const Rgb& c, std::string_view op) { ops.Reals(c.r, c.g, c.b) << op; }
 
 }  // namespace
 
-void Content::Begin(double pageHeight) {
+// The value a reader gets back from Length.
+double Content::Written(double points) const {
+  if (unit_ == 1) return static_cast<double>(static_cast<long long>(points * 1000.0 + (points < 0 ? -0.5 : 0.5))) / 1000.0;
+  const double v = points / unit_;
+  return static_cast<double>(static_cast<long long>(v * 1e6 + (v < 0 ? -0.5 : 0.5))) / 1e6 * unit_;
+}
+
+void Content::Begin(double pageHeight, double unit) {
   ops_.clear();
+  unit_ = unit > 1 ? unit : 1;
   inText_ = false;
   state_ = State{};
   saved_.clear();
@@ -39,8 +44,9 @@ void Content::Begin(double pageHeight) {
   ops_.Real(pageHeight) << " cm\n";
 }
 
-void Content::BeginForm() {
+void Content::BeginForm(double unit) {
   ops_.clear();
+  unit_ = unit > 1 ? unit : 1;
   inText_ = false;
   saved_.clear();
   state_ = State{};
@@ -64,7 +70,7 @@ void Content::StrokeColor(const Rgb& c) {
 void Content::LineWidth(double w) {
   if (w == state_.width) return;
   state_.width = w;
-  ops_.Real(w) << " w\n";
+  Length(w) << " w\n";
 }
 
 void Content::Dash(const double* pattern, int count) {
@@ -75,7 +81,7 @@ void Content::Dash(const double* pattern, int count) {
   ops_ << '[';
   for (int i = 0; i < count; ++i) {
     if (i) ops_ << ' ';
-    ops_.Real(pattern[i]);
+    Length(pattern[i]);
   }
   ops_ << "]0 d\n";
 }
@@ -127,14 +133,14 @@ void Content::Image(int image, const Rect& r) {
   // The image's unit square, top row first, onto the rectangle in y-down space.
   EndText();
   ops_ << "q ";
-  ops_.Reals(r.w, 0.0, 0.0, -r.h, r.x, r.y + r.h) << "cm/I";
+  Lengths(r.w, 0.0, 0.0, -r.h, r.x, r.y + r.h) << "cm/I";
   ops_.Int(image) << " Do Q\n";
 }
 
 void Content::Form(int form, double dx, double dy) {
   EndText();
   ops_ << "q 1 0 0 1 ";
-  ops_.Reals(dx, dy) << "cm/X";
+  Lengths(dx, dy) << "cm/X";
   ops_.Int(form) << " Do Q\n";
 }
 
@@ -144,7 +150,7 @@ void Content::Font(int font, double size) {
   state_.size = size;
   ops_ << "/F";
   ops_.Int(font) << ' ';
-  ops_.Real(size) << " Tf\n";
+  Length(size) << " Tf\n";
 }
 
 void Content::Glyphs(const GlyphDraw& g) {
@@ -169,14 +175,15 @@ void Content::Glyphs(const GlyphDraw& g) {
     // Text space is y up under the flipped page: [1 0 slant -1] maps (tx, ty) to (tx + slant ty, -ty).
     const double ty = Written(lineY_ - y0);
     const double tx = Written(x0 - lineX_ - slant * ty);
-    ops_.Reals(tx, ty) << "Td\n[";
+    Lengths(tx, ty) << "Td\n[";
     lineX_ += tx + slant * ty;
     lineY_ -= ty;
   } else {
     if (!inText_) ops_ << "BT\n";
     inText_ = true;
     ops_ << "1 0 ";
-    ops_.Reals(slant, -1.0, x0, y0) << "Tm\n[";
+    ops_.Reals(slant, -1.0);
+    Lengths(x0, y0) << "Tm\n[";
     lineX_ = Written(x0), lineY_ = Written(y0), lineSlant_ = slant;
   }
   // Each glyph goes where the layout put it: where the font's own advance
@@ -229,7 +236,7 @@ void Content::Glyphs(const GlyphDraw& g) {
       open = false;
       ops_.Commit(static_cast<std::size_t>(p - start));
       ops_ << "]TJ\n";
-      ops_.Real(rise) << " Ts\n[";
+      Length(rise) << " Ts\n[";
       state_.rise = rise;
       p = start = ops_.Room(kGlyphRoom * (g.end - i) + 8);
     }

@@ -1,7 +1,9 @@
 // A page's content stream: the drawing operators, with the graphics state
 // tracked so colours, widths, dashes and fonts are written only when they
 // change. User space is flipped once at the top of the page, so coordinates
-// are the display list's own (points, y down).
+// are the display list's own (y down), in points, or on a page too large for
+// points in the page's unit of many points: every length is then written
+// divided by it, and positions are tracked as the reader gets them back.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +31,13 @@ struct GlyphDraw {
 
 class Content {
  public:
-  void Begin(double pageHeight);
-  // The content of a form drawn by the page: in the page's own space, and
-  // with no state assumed, as a form takes on the state it is drawn in.
-  void BeginForm();
+  // unit: points per unit of the page's user space (its UserUnit times 72);
+  // pageHeight in that unit, as the MediaBox has it.
+  void Begin(double pageHeight, double unit = 1);
+  // The content of a form drawn by the page: in the page's own space and
+  // unit, and with no state assumed, as a form takes on the state it is
+  // drawn in.
+  void BeginForm(double unit = 1);
   // The finished stream.
   const Bytes& End() {
     EndText();
@@ -47,16 +52,16 @@ class Content {
   // Paths and painting: none of them may stand inside a text object.
   void MoveTo(double x, double y) {
     EndText();
-    ops_.Reals(x, y) << "m\n";
+    Lengths(x, y) << "m\n";
   }
-  void LineTo(double x, double y) { ops_.Reals(x, y) << "l\n"; }
+  void LineTo(double x, double y) { Lengths(x, y) << "l\n"; }
   void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-    ops_.Reals(x1, y1, x2, y2, x3, y3) << "c\n";
+    Lengths(x1, y1, x2, y2, x3, y3) << "c\n";
   }
   void Close() { ops_ << "h\n"; }
   void Rectangle(double x, double y, double w, double h) {
     EndText();
-    ops_.Reals(x, y, w, h) << "re\n";
+    Lengths(x, y, w, h) << "re\n";
   }
   void Ellipse(double x, double y, double w, double h);
   // Fills then strokes the current path, or ends it unpainted.
@@ -81,6 +86,14 @@ class Content {
     double rise = 0;
   };
   void Font(int font, double size);
+  // A length in points as the page's unit has it, and as the reader gets it back.
+  Bytes& Length(double points) { return unit_ == 1 ? ops_.Real(points) : ops_.Fine(points / unit_); }
+  template <class... T>
+  Bytes& Lengths(T... points) {
+    ((Length(points) << ' '), ...);
+    return ops_;
+  }
+  double Written(double points) const;
   void EndText() {
     if (!inText_) return;
     inText_ = false;
@@ -88,6 +101,7 @@ class Content {
   }
 
   Bytes ops_;
+  double unit_ = 1;
   State state_;
   // Consecutive runs share one text object; each line starts relative to
   // the one before (Td), unless its slant differs.

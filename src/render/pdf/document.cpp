@@ -54,6 +54,15 @@ std::string PdfDate(std::int64_t epoch) {
   return s + "Z";
 }
 
+double PageUnit(double side) {
+  if (!(side > kMaxSide)) return 1;
+  for (double decade = 1;; decade *= 10) {
+    for (const double step : {2, 5, 10}) {
+      if (side <= kMaxSide * step * decade || !(decade < 1e12)) return step * decade;
+    }
+  }
+}
+
 Document::Document(Sink sink, DocumentInfo info, int level)
     : out_(std::move(sink), level), compressor_(level), info_(std::move(info)) {
   catalog_ = out_.Reserve();
@@ -67,12 +76,13 @@ int Document::AddFont(const FontFace& face) {
 }
 
 void Document::BeginPage(double width, double height) {
-  width_ = width;
-  height_ = height;
+  unit_ = PageUnit(std::max(width, height));
+  width_ = width / unit_;
+  height_ = height / unit_;
   pageFonts_.clear();
   pageImages_.clear();
   pageForms_.clear();
-  content_.Begin(height);
+  content_.Begin(height_, unit_);
   open_ = true;
 }
 
@@ -142,7 +152,13 @@ std::uint32_t Document::WriteJpeg(const std::string& jpeg, int width, int height
 int Document::AddForm(const Bytes& content, const Rect& r) {
   Bytes dict;
   dict << "/Type/XObject/Subtype/Form/BBox[";
-  dict.Reals(r.x, r.y, r.x + r.w, r.y + r.h) << "]/Resources<<>>";
+  // In the unit of the page that made it, as its content is.
+  if (unit_ == 1) {
+    dict.Reals(r.x, r.y, r.x + r.w, r.y + r.h);
+  } else {
+    for (const double v : {r.x, r.y, r.x + r.w, r.y + r.h}) dict.Fine(v / unit_) << ' ';
+  }
+  dict << "]/Resources<<>>";
   const std::uint32_t object = out_.Reserve();
   out_.Stream(object, dict.view(), content);
   forms_.push_back(object);
@@ -166,6 +182,7 @@ void Document::EndPage() {
   p.page = out_.Reserve();
   p.width = width_;
   p.height = height_;
+  p.unit = unit_;
   p.fonts = pageFonts_;
   p.images = pageImages_;
   p.forms = pageForms_;
@@ -186,7 +203,13 @@ void Document::WritePending() {
   b << "<</Type/Page/Parent ";
   b.Int(pageTree_) << " 0 R/MediaBox[0 0 ";
   b.Real(p.width) << ' ';
-  b.Real(p.height) << "]/Resources<<";
+  b.Real(p.height) << ']';
+  if (p.unit != 1) {
+    // In 1/72 inch; the header's version (1.7) already has the entry.
+    b << "/UserUnit ";
+    b.Real(p.unit);
+  }
+  b << "/Resources<<";
   if (!p.fonts.empty()) {
     b << "/Font<<";
     for (const int f : p.fonts) {

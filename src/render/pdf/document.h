@@ -39,6 +39,8 @@ class Document {
   int AddFont(const FontFace& face);
   EmbeddedFont& Font(int font) { return *fonts_[static_cast<std::size_t>(font)]; }
 
+  // Sizes in points. A page with a side over kMaxSide points gets a larger
+  // unit (UserUnit), so its MediaBox stays within the limit readers keep to.
   void BeginPage(double width, double height);
   Content& Page() { return content_; }
   // Text of a font, marking it used by the page.
@@ -59,6 +61,8 @@ class Document {
   bool Ok() const { return out_.Ok(); }
   const std::string& Error() const { return out_.Error(); }
   int Pages() const { return static_cast<int>(pages_.size()); }
+  // Points per unit of the open page's space (its UserUnit times 72).
+  double Unit() const { return unit_; }
 
  private:
   std::uint32_t WriteImage(const std::vector<std::uint8_t>& rgba, int width, int height, bool opaque);
@@ -70,7 +74,8 @@ class Document {
   // The page that ended last, its content being compressed.
   struct Pending {
     std::uint32_t contents = 0, page = 0;
-    double width = 0, height = 0;
+    double width = 0, height = 0;  // in the page's unit
+    double unit = 1;               // points per unit
     std::vector<int> fonts, images, forms;
   };
   std::optional<Pending> pending_;
@@ -87,11 +92,18 @@ class Document {
   std::vector<std::uint32_t> pages_;
   // The page being drawn.
   Content content_;
-  double width_ = 0, height_ = 0;
+  double width_ = 0, height_ = 0, unit_ = 1;
   std::vector<int> pageFonts_, pageImages_, pageForms_;
   std::vector<std::uint32_t> forms_;  // objects by form number
   bool open_ = false, finished_ = false;
 };
+
+// The largest side a page may have in its own unit.
+constexpr double kMaxSide = 14400;
+// Points per unit for a page whose larger side is that many points: 1 while
+// it fits, else the first of 2, 5, 10, 20, 50, ... that makes it fit, whose
+// inverses have few decimals and whose MediaBox reads easily.
+double PageUnit(double side);
 
 // "D:YYYYMMDDHHmmSSZ" of the moment, UTC.
 std::string PdfDate(std::int64_t epoch);
