@@ -9,17 +9,7 @@ set -u
 virelo=$1 work=$2
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$work" && mkdir -p "$work" || exit 1
-python3 - "$work/z.emf" <<'PY' || fail "cannot write the metafile"
-import struct, sys
-count = 1000
-pts = b''.join(struct.pack('<hh', i * 1000 // count, 400 + (i % 2) * 200) for i in range(count))
-polyline = struct.pack('<II4iI', 87, 28 + len(pts), 0, 0, 1000, 1000, count) + pts  # EMR_POLYLINE16
-eof = struct.pack('<5I', 14, 20, 0, 16, 20)
-size = 88 + len(polyline) + len(eof)
-header = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 1000, 1000, 0, 0, 10000, 10000, 0x464D4520, 0x10000,
-                     size, 3, 1, 0, 0, 0, 0, 1000, 1000, 100, 100)
-open(sys.argv[1], 'wb').write(header + polyline + eof)
-PY
+python3 "$(dirname "$0")/metafiles_zigzag.py" 1000 "$work/z.emf" || fail "cannot write the metafile"
 cat > "$work/r.rep" <<'REP'
 MEDIDA MILIMETROS
 PAPEL 80 0

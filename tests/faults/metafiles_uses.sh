@@ -15,17 +15,7 @@ if ldd "$virelo" | grep -q libasan; then
 fi
 
 # A zigzag over the frame's width, on a device of 1,000 pixels and 100 mm a side.
-python3 - "$work/zigzag.emf" <<'PY' || fail "cannot write the metafile"
-import struct, sys
-count = 250000
-pts = b''.join(struct.pack('<hh', i * 1000 // count, 400 + (i % 2) * 200) for i in range(count))
-polyline = struct.pack('<II4iI', 87, 28 + len(pts), 0, 0, 1000, 1000, count) + pts  # EMR_POLYLINE16
-eof = struct.pack('<5I', 14, 20, 0, 16, 20)
-size = 88 + len(polyline) + len(eof)
-header = struct.pack('<II4i4iIIIIHHIIIiiii', 1, 88, 0, 0, 1000, 1000, 0, 0, 10000, 10000, 0x464D4520, 0x10000,
-                     size, 3, 1, 0, 0, 0, 0, 1000, 1000, 100, 100)
-open(sys.argv[1], 'wb').write(header + polyline + eof)
-PY
+python3 "$(dirname "$0")/metafiles_zigzag.py" 250000 "$work/zigzag.emf" || fail "cannot write the metafile"
 cat > "$work/r.rep" <<'REP'
 MEDIDA MILIMETROS
 PAPEL 210 450
