@@ -1,17 +1,11 @@
 # A host that calls as a VB6 program does (see vb6_host.c), built like the
 # Visual C++-style host: clang for the MSVC ABI, lld-link, no C runtime.
-find_program(VIRELO_CLANG NAMES clang clang-14)
-find_program(VIRELO_LLD_LINK NAMES lld-link lld-link-14)
+# The tools and kernel32.lib are the Visual C++-style host's (msvc.cmake).
 if(NOT VIRELO_CLANG OR NOT VIRELO_LLD_LINK)
-  message(WARNING "clang and lld-link are needed for the VB6-style host (scripts/install-deps.sh installs them)")
   return()
 endif()
 set(vb6_dir ${CMAKE_CURRENT_BINARY_DIR}/vb6)
 set(vb6_src ${CMAKE_CURRENT_LIST_DIR})
-add_custom_command(OUTPUT ${vb6_dir}/kernel32.lib
-                   COMMAND ${CMAKE_COMMAND} -E make_directory ${vb6_dir}
-                   COMMAND ${VIRELO_LLVM_DLLTOOL} -m i386 -k -d ${vb6_src}/kernel32.def -l ${vb6_dir}/kernel32.lib
-                   DEPENDS ${vb6_src}/kernel32.def VERBATIM)
 add_custom_command(OUTPUT ${vb6_dir}/vb6_host.obj
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${vb6_dir}
                    COMMAND ${VIRELO_CLANG} --target=i686-pc-windows-msvc -ffreestanding -fno-builtin -O1 -Wall -Werror
@@ -22,8 +16,8 @@ add_custom_command(OUTPUT ${vb6_dir}/vb6_host.obj
 set(vb6_host ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/virelo_vb6_host.exe)
 add_custom_command(OUTPUT ${vb6_host}
                    COMMAND ${VIRELO_LLD_LINK} /safeseh /entry:start /subsystem:console /nodefaultlib /out:${vb6_host}
-                           ${vb6_dir}/vb6_host.obj ${vb6_dir}/kernel32.lib
-                   DEPENDS ${vb6_dir}/vb6_host.obj ${vb6_dir}/kernel32.lib VERBATIM)
+                           ${vb6_dir}/vb6_host.obj ${msvc_dir}/kernel32.lib
+                   DEPENDS ${vb6_dir}/vb6_host.obj ${msvc_dir}/kernel32.lib VERBATIM)
 add_custom_target(virelo_vb6_host ALL DEPENDS ${vb6_host})
 add_dependencies(virelo_vb6_host virelo)
 add_test(NAME windows.vb6_host
