@@ -133,7 +133,7 @@ std::int32_t AnchoEnRango(std::int32_t pixels, std::string_view what, std::int32
 
 bool PapelEnRango(double width, double length, engine::TQRUnit unit) {
   using engine::Axis;
-  // A length of 0 is a roll: one page as long as its content.
+  // A length of 0 is a roll: pages as long as their content.
   if (engine::LengthInRange(engine::ToPoints(width, unit, Axis::Horizontal), true) &&
       engine::LengthInRange(engine::ToPoints(length, unit, Axis::Vertical))) {
     return true;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/graphic_fields.h"
+#include "engine/limits.h"
 #include "platform/encoding.h"
 #include "texts/texts.h"
 
@@ -91,6 +92,10 @@ bool KeepGlyphsWithin(render::TextRun& run, double left, double right) {
   glyphs = std::move(kept);
   return true;
 }
+
+// Sizes summed from millimetres differ in their last bits between builds: a
+// 72 mm field in the 72 mm between the margins of an 80 mm paper fits.
+constexpr double kSlack = 1e-6;
 
 }  // namespace
 
@@ -184,7 +189,9 @@ void PageLayout::BuildLabel(Field& field, PrintContext& context, double bandWidt
     run.color = color;
     run.underline = tfont.Style & platform::fsUnderline;
     run.strikeOut = tfont.Style & platform::fsStrikeOut;
-    if (x < 0 || x + run.width > bandWidth || baseline + metrics.descent > image.height) image.overflows = true;
+    if (x < -kSlack || x + run.width > bandWidth + kSlack || baseline + metrics.descent > image.height + kSlack) {
+      image.overflows = true;
+    }
     if (!run.utf8.empty()) image.ops.emplace_back(std::move(run));
     baseline += lineHeight;
   }
@@ -275,7 +282,8 @@ void PageLayout::Build(const TQRCustomBand& band, double width, PrintContext& co
     if (image.overflows) break;
     if (!f.printable) continue;
     const TQRSize& s = f.printable->Size();
-    if (s.leftPt < 0 || s.leftPt + s.widthPt > width || s.topPt < 0 || s.topPt + s.heightPt > image.height) {
+    if (s.leftPt < 0 || s.leftPt + s.widthPt > width + kSlack || s.topPt < 0 ||
+        s.topPt + s.heightPt > image.height + kSlack) {
       image.overflows = true;
     }
   }
@@ -292,7 +300,7 @@ void PageLayout::DropClippedText(BandImage& image, double width) {
     if (!run) return false;
     const render::FontMetrics& m = text_.Metrics(run->font);
     if (run->baseline - m.ascent >= height || run->baseline + m.descent <= 0) return true;
-    if (run->x >= 0 && run->x + run->width <= width) return false;
+    if (run->x >= -kSlack && run->x + run->width <= width + kSlack) return false;
     return !KeepGlyphsWithin(*run, -run->x, width - run->x);
   };
   image.ops.erase(std::remove_if(image.ops.begin(), image.ops.end(), hidden), image.ops.end());
@@ -343,6 +351,7 @@ void PageLayout::StartPage(PrintContext& context) {
   context.pageNumber = page_.number;
   footerHeight_ = FixedHeight(TQRBandType::rbPageFooter);
   bottomLimit_ = printable_.y + printable_.h - footerHeight_;
+  rollLimit_ = kMaxRollPagePt - report_.Page().MarginsPt()[3] - footerHeight_;
 
   double top = printable_.y;
   top = PlaceFixedBands(TQRBandType::rbPageHeader, top, context);
@@ -395,9 +404,14 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
     NextColumn(context);
   }
   Build(band, columnWidth_, context, scratch_);
-  if (y_ + scratch_.height > bottomLimit_ + 1e-6 && bandsInColumn_) {
+  if (y_ + scratch_.height > bottomLimit_ + kSlack && bandsInColumn_) {
     NextColumn(context);
     Build(band, columnWidth_, context, scratch_);  // the page number may have changed
+  }
+  if (roll_ && y_ + scratch_.height > rollLimit_ && bandsOnPage_) {
+    FinishPage(context);
+    StartPage(context);
+    Build(band, columnWidth_, context, scratch_);
   }
   const double x = printable_.x + column_ * columnWidth_;
   // A roll has no bottom to align to: the band simply follows.

@@ -15,8 +15,9 @@
 //                  text is wider than the field; AutoSize widens the field to its text (keeping the edge its
 //                  alignment holds); AutoStretch grows the field, and with it the band, to fit its lines; an empty
 //                  label prints its line list; anything reaching beyond its band is clipped to the band
-//   roll           on a roll (custom paper of length 0) there is one page: nothing breaks it, the page footers follow
-//                  the content, and the page ends at the footers plus the bottom margin
+//   roll           on a roll (custom paper of length 0) the page is as long as its content: the page footers follow
+//                  it, and the page ends at the footers plus the bottom margin; nothing breaks it until a band would
+//                  take it past kMaxRollPagePt, which starts a new page as a full page would
 #pragma once
 
 #include <memory>
@@ -104,6 +105,7 @@ class PageLayout : public BandSink {
   double columnWidth_ = 0;
   double footerHeight_ = 0;
   double bottomLimit_ = 0;  // where the page footers begin
+  double rollLimit_ = 0;    // on a roll, where a band must end for the page to stay within its longest
   bool roll_ = false;
   double contentEnd_ = 0;  // on a roll, the lowest edge reached in any column
 

@@ -51,7 +51,7 @@ class TQRPage {
   // Unit-independent values, for layout.
   double WidthPt() const { return widthPt_; }
   double LengthPt() const { return lengthPt_; }
-  // A custom paper of length 0 is a roll: one page exactly as long as its content.
+  // A custom paper of length 0 is a roll: each page exactly as long as its content.
   bool IsRoll() const { return paperSize_ == TQRPaperSize::Custom && lengthPt_ == 0; }
   // left, top, right, bottom
   const std::array<double, 4>& MarginsPt() const { return marginPt_; }

@@ -18,7 +18,7 @@ BANDA D DETALLE
   ALTO 100
   CAMPO P IMAGEN MARGEN 0 0 ANCHO 60 ALTO 80 AUTOAJUSTE
 REP
-uses=160  # 16 m of roll: 45,354 pt, past the 14,400 a page may have
+uses=100  # 10 m of roll: 28,346 pt, past the 14,400 a page may have
 { echo P; for ((i = 0; i < uses; i++)); do echo "$work/z.emf"; done; } > "$work/d.csv"
 "$virelo" render "$work/r.rep" --data "$work/d.csv" --band D -o "$work/r.pdf" > /dev/null 2> "$work/stderr" ||
   fail "render: $(head -c 1000 "$work/stderr")"

@@ -1,7 +1,8 @@
 // PDF files as other programs read them: qpdf's structure check and
 // Ghostscript find nothing to warn about, pdftotext gives the text back,
-// poppler draws the page as the PNG backend does, the barcode scans, and a
-// roll too long for points keeps its page within the limit in a larger unit.
+// poppler draws the page as the PNG backend does, the barcode scans, a roll
+// too long for points keeps its page within the limit in a larger unit, and
+// a longer one goes on in new pages.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
@@ -233,6 +234,74 @@ TEST(PdfFile, LongRollKeepsItsPageWithinTheLimitInALargerUnit) {
     }
     EXPECT_NE(text.output.find("Gracias", at), std::string::npos);
   }
+}
+
+// 100,000 rows are 500 m of paper: the roll goes on in new pages of at most
+// 10.16 m, each with its header and footer.
+TEST(PdfFile, RollPastTheLongestPageGoesOnInNewPages) {
+  constexpr int kRows = 100000;
+  constexpr double kLongestPt = 28800, kRowPt = 5 * 72 / 25.4;
+  InitReport(Fixture("ticket.rep").c_str(), nullptr);
+  const int32_t fila = FindBand("FILA");
+  for (int i = 0; i < kRows; ++i) AgrItem(fila, 0, ("fila " + std::to_string(i)).c_str());
+  const fs::path pdf = TestDir() / "roll-long.pdf";
+  const int pages = VireloExportPdf(pdf.c_str());
+  ASSERT_GT(pages, 1);
+
+  std::ifstream in(pdf, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string file = bytes.str();
+  const std::regex mediaBox(R"(/MediaBox\[0 0 ([0-9.]+) ([0-9.]+)\](/UserUnit ([0-9.]+))?)");
+  std::vector<double> lengths;
+  for (auto m = std::sregex_iterator(file.begin(), file.end(), mediaBox); m != std::sregex_iterator(); ++m) {
+    const double unit = (*m)[4].matched ? std::stod((*m)[4]) : 1;
+    EXPECT_LE(std::stod((*m)[2]), 14400.0);
+    EXPECT_LE(unit, 2);
+    lengths.push_back(std::stod((*m)[2]) * unit);
+  }
+  ASSERT_EQ(lengths.size(), static_cast<std::size_t>(pages));
+  double total = 0;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    EXPECT_LE(lengths[i], kLongestPt + 1e-6) << "page " << i + 1;
+    if (i + 1 < lengths.size()) EXPECT_GT(lengths[i], kLongestPt - kRowPt) << "page " << i + 1 << " is cut only when full";
+    total += lengths[i];
+  }
+  // The first page's margins, header, title and footer, and the margins,
+  // header and footer of each later page.
+  EXPECT_NEAR(total * 25.4 / 72, 47 + 5.0 * kRows + (pages - 1) * (5 + 10 + 6 + 6), 0.1);
+
+  const Result qpdf = Command("qpdf --check '" + pdf.string() + "'");
+  EXPECT_EQ(qpdf.status, 0) << qpdf.output;
+
+  // Ghostscript draws each page at its true length (2 dpi).
+  const Result gs = Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pnggray -r2 -sOutputFile='" +
+                            (TestDir() / "roll-long-%d.png").string() + "' '" + pdf.string() + "'");
+  ASSERT_EQ(gs.status, 0) << gs.output;
+  EXPECT_EQ(gs.output, "") << "Ghostscript says something";
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const Surface page = LoadPng(TestDir() / ("roll-long-" + std::to_string(i + 1) + ".png"));
+    ASSERT_TRUE(page) << "page " << i + 1;
+    EXPECT_NEAR(cairo_image_surface_get_height(page.get()), lengths[i] * 2 / 72, 1) << "page " << i + 1;
+  }
+
+  // Every row once, in order; the header and footer on every page, the total once at the end.
+  const Result text = Command("pdftotext -enc UTF-8 '" + pdf.string() + "' -");
+  ASSERT_EQ(text.status, 0) << text.output;
+  std::size_t at = 0;
+  for (int i = 0; i < kRows; ++i) {
+    at = text.output.find("fila " + std::to_string(i) + "\n", at);
+    ASSERT_NE(at, std::string::npos) << "fila " << i;
+  }
+  const auto count = [&](const std::string& word) {
+    int n = 0;
+    for (std::size_t p = text.output.find(word); p != std::string::npos; p = text.output.find(word, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Tienda"), pages);
+  EXPECT_EQ(count("Gracias"), pages);
+  EXPECT_EQ(count("Total"), 1);
+  EXPECT_NE(text.output.find("Total", at), std::string::npos);
 }
 
 }  // namespace
