@@ -59,6 +59,7 @@ class Pass {
     bool more = true;
     sd.OnNeedData(sd, more);
     if (!more) return;
+    if (sink_) sink_->GroupOpened(sd);
     Emit(sd.HeaderBand());
     while (more) {
       Emit(&sd);
@@ -68,6 +69,7 @@ class Pass {
       more = false;
       sd.OnNeedData(sd, more);
     }
+    if (sink_) sink_->GroupClosed(sd);
     Emit(sd.FooterBand());
   }
 
@@ -101,6 +103,11 @@ std::vector<const TQRSysData*> FieldsPrinting(const TQuickRep& report, TQRSysDat
   return fields;
 }
 
+bool KeepsBands(const TQuickRep& report) {
+  const auto& bands = report.Bands();
+  return std::any_of(bands.begin(), bands.end(), [](const TQRCustomBand* b) { return b->KeepWithNext; });
+}
+
 }  // namespace
 
 bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, BandSink* pageCounter) {
@@ -119,6 +126,17 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, Ba
     PrintContext counting = context;
     context.detailCount = Pass(report, nullptr, counting).Run();
   }
+  PassHeights heights;
+  if (pageCounter && KeepsBands(report)) {
+    // The layouts decide where a kept band goes from the heights of the bands
+    // after it, which a pass lays out only once their records are read.
+    PrintContext measuring = context;
+    pageCounter->Measure(&heights);
+    Pass(report, pageCounter, measuring).Run();
+    pageCounter->Measure(nullptr);
+    pageCounter->LookAhead(&heights);
+    sink.LookAhead(&heights);
+  }
   const auto pageCountFields = FieldsPrinting(report, TQRSysDataType::qrsPageCount);
   if (pageCounter && !pageCountFields.empty()) {
     // Only a stretching field can move a page break by the count's own
@@ -134,6 +152,9 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, Ba
     }
   }
   Pass(report, &sink, context).Run();
+  // The heights go with this call.
+  if (pageCounter) pageCounter->LookAhead(nullptr);
+  sink.LookAhead(nullptr);
   if (report.AfterPrint) report.AfterPrint(report);
   return true;
 }
