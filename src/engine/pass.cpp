@@ -127,6 +127,14 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, Ba
     context.detailCount = Pass(report, nullptr, counting).Run();
   }
   PassHeights heights;
+  struct LookingAhead {  // the sinks read the heights during this call only
+    BandSink& sink;
+    BandSink* counter;
+    ~LookingAhead() {
+      sink.LookAhead(nullptr);
+      if (counter) counter->LookAhead(nullptr);
+    }
+  } lookingAhead{sink, pageCounter};
   if (pageCounter && KeepsBands(report)) {
     // The layouts decide where a kept band goes from the heights of the bands
     // after it, which a pass lays out only once their records are read.
@@ -152,9 +160,6 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, Ba
     }
   }
   Pass(report, &sink, context).Run();
-  // The heights go with this call.
-  if (pageCounter) pageCounter->LookAhead(nullptr);
-  sink.LookAhead(nullptr);
   if (report.AfterPrint) report.AfterPrint(report);
   return true;
 }

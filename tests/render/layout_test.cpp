@@ -552,6 +552,43 @@ TEST(KeepInColumns, TheRunMovesToTheNextColumn) {
   EXPECT_NEAR(repeated->y, Mm(10), kTol);
 }
 
+// Nested groups that both repeat: the outer header first; once the inner
+// group ends, only the outer one goes on.
+TEST(RepeatNested, OuterHeaderFirst) {
+  const std::string definition = WriteFile("nested.rep", R"(MEDIDA MILIMETROS PAPEL 100 40 MARGEN 5 5 5 5
+BANDA DEPTO DETALLE ALTO 5
+  CAMPO NOMBRE ANCHO 40
+BANDA H1 ENCGRUPO ALTO 5 REPITE
+  CAMPO T1 VALOR 'Familia' ANCHO 40
+BANDA FAM SUBDETALLE ENCABEZADO H1 ALTO 5
+  CAMPO F ANCHO 40
+BANDA H2 ENCGRUPO ALTO 5 REPITE
+  CAMPO T2 VALOR 'Articulo' ANCHO 40
+BANDA ART SUBDETALLE MASTER FAM ENCABEZADO H2 ALTO 5
+  CAMPO A MARGEN 5 0 ANCHO 35
+)");
+  InitReport(definition.c_str(), nullptr);
+  const int32_t depto = Band("DEPTO"), fam = Band("FAM"), art = Band("ART");
+  AgrItem(depto, 0, "X");
+  AgrItem(fam, 0, "f1");
+  for (int i = 1; i <= 6; ++i) AgrItem(art, 0, ("a" + std::to_string(i)).c_str());
+  AgrItem(fam, 0, "f2");
+  AgrItem(art, 0, "b1");
+  const Pdf pdf = Export("nested.pdf");
+  // Six 5 mm bands a page.
+  const std::vector<std::vector<std::string>> expected = {
+      {"X", "Familia", "f1", "Articulo", "a1", "a2"},
+      {"Familia", "Articulo", "a3", "a4", "a5", "a6"},
+      {"Familia", "f2", "Articulo", "b1"},
+  };
+  ASSERT_EQ(pdf.pages.size(), expected.size());
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    EXPECT_EQ(pdf.pages[p].Lines(), expected[p]) << "page " << p + 1;
+    ASSERT_FALSE(pdf.pages[p].words.empty());
+    EXPECT_NEAR(pdf.pages[p].words[0].y, Mm(5), kTol) << "at the top of page " << p + 1;
+  }
+}
+
 // keep.tsv, the data the Windows build renders through the command line too.
 TEST(KeepFromDataFile, MovesAndRepeatsAsRecorded) {
   InitReport(Fixture("keep.rep").c_str(), nullptr);
