@@ -28,6 +28,18 @@ void Alpie(BandSection& s) {
   SigPalabra(s.r);
 }
 
+// JUNTO
+void Junto(BandSection& s) {
+  s.band.KeepWithNext = true;
+  SigPalabra(s.r);
+}
+
+// REPITE; the band acts on it once it is a group header
+void Repite(BandSection& s) {
+  s.band.RepeatOnNewPage = true;
+  SigPalabra(s.r);
+}
+
 // FUENTE font clause
 void Fuente(BandSection& s) { s.band.SetFont(LeaFuente(s.r)); }
 
@@ -86,6 +98,7 @@ void Campo(BandSection& s) { LeaCampo(s.report, s.band, s.r); }
 constexpr Word<BandClause> kBandClauses[] = {
     {"ALPIE", Alpie},          {"FUENTE", Fuente}, {"ALTO", Alto},     {"AVANCE", Avance},
     {"ENCABEZADO", Encabezado}, {"PIE", Pie},      {"MASTER", Master}, {"CAMPO", Campo},
+    {"JUNTO", Junto},          {"REPITE", Repite},
 };
 
 TQRCustomBand* CreateBand(runtime::TQRep& report, TQRBandType type) {

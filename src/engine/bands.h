@@ -49,6 +49,10 @@ class TQRCustomBand : public TQRPrintable {
   bool AlignToBottom = false;
   bool ForceNewColumn = false;
   bool ForceNewPage = false;
+  // Kept in the column of the band that follows it (see engine/layout.h).
+  bool KeepWithNext = false;
+  // A group header printed again at the top of each column its group goes on in.
+  bool RepeatOnNewPage = false;
 
  protected:
   void BandsChanged();  // the report re-establishes its band order

@@ -360,6 +360,7 @@ void PageLayout::StartPage(PrintContext& context) {
   column_ = 0;
   bandsOnPage_ = false;
   bandsInColumn_ = false;
+  freshColumn_ = true;
   contentEnd_ = top;
 }
 
@@ -376,6 +377,7 @@ void PageLayout::FinishPage(PrintContext& context) {
 }
 
 void PageLayout::NextColumn(PrintContext& context) {
+  freshColumn_ = true;
   if (column_ + 1 < report_.Page().Columns()) {
     ++column_;
     y_ = columnTop_;
@@ -393,36 +395,99 @@ void PageLayout::NextColumn(PrintContext& context) {
 
 void PageLayout::BeginPass(TQuickRep&, PrintContext& context) {
   pageCount_ = 0;
+  instance_ = 0;
+  aheadHolds_ = true;
+  groups_.clear();
   StartPage(context);
 }
 
+void PageLayout::GroupOpened(const TQRSubDetail& subDetail) { groups_.push_back({&subDetail, false}); }
+
+void PageLayout::GroupClosed(const TQRSubDetail& subDetail) {
+  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
+    if (it->subDetail == &subDetail) {
+      groups_.erase(std::next(it).base());
+      return;
+    }
+  }
+}
+
+void PageLayout::PlaceInFlow(BandImage& image, bool atBottom) {
+  const double x = printable_.x + column_ * columnWidth_;
+  double y = y_;
+  if (atBottom) y = std::max(y_, bottomLimit_ - image.height);
+  Place(image, x, y, columnWidth_);
+  y_ = atBottom ? std::max(bottomLimit_, y + image.height) : y + image.height;
+  contentEnd_ = std::max(contentEnd_, y_);
+  bandsOnPage_ = true;
+  bandsInColumn_ = true;
+  freshColumn_ = false;
+}
+
+double PageLayout::KeptBelow(const TQRCustomBand& band, std::size_t instance, double height) const {
+  if (!band.KeepWithNext || band.AlignToBottom || roll_ || !ahead_ || !aheadHolds_) return 0;
+  double below = 0;
+  for (std::size_t i = instance + 1; i < ahead_->size(); ++i) {
+    const TQRCustomBand& next = *(*ahead_)[i].band;
+    if (next.ForceNewPage || next.ForceNewColumn) break;  // it begins a column of its own anyway
+    below += (*ahead_)[i].height;
+    if (!next.KeepWithNext || next.AlignToBottom) break;
+  }
+  // A run no empty column holds is kept nowhere: moving it would leave the same gap.
+  return height + below > bottomLimit_ - columnTop_ + kSlack ? 0 : below;
+}
+
+// Built afresh on the new page; they are not bands of the column, so the band
+// that follows them is not moved on again.
+void PageLayout::RepeatGroupHeaders(PrintContext& context) {
+  if (!freshColumn_) return;
+  const bool onPage = bandsOnPage_, inColumn = bandsInColumn_;
+  for (const OpenGroup& group : groups_) {
+    const TQRCustomBand* header = group.subDetail->HeaderBand();
+    if (!group.headerPrinted || !header || !header->RepeatOnNewPage) continue;
+    std::size_t guard = 0;
+    for (const TQRCustomBand* b = header; b && guard++ <= report_.BandCount(); b = report_.ChildBandOf(b)) {
+      Build(*b, columnWidth_, context, scratch_);
+      PlaceInFlow(scratch_, false);
+    }
+  }
+  freshColumn_ = false;
+  bandsOnPage_ = onPage;
+  bandsInColumn_ = inColumn;
+}
+
 void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
+  const std::size_t instance = instance_++;
+  if (ahead_ && (instance >= ahead_->size() || (*ahead_)[instance].band != &band)) aheadHolds_ = false;
   if (band.ForceNewPage && bandsOnPage_ && !roll_) {
     FinishPage(context);
     StartPage(context);
   } else if (band.ForceNewColumn && bandsInColumn_) {
     NextColumn(context);
   }
+  RepeatGroupHeaders(context);
   Build(band, columnWidth_, context, scratch_);
-  if (y_ + scratch_.height > bottomLimit_ + kSlack && bandsInColumn_) {
+  const double kept = KeptBelow(band, instance, scratch_.height);
+  if (y_ + scratch_.height + kept > bottomLimit_ + kSlack && bandsInColumn_) {
     NextColumn(context);
+    RepeatGroupHeaders(context);
     Build(band, columnWidth_, context, scratch_);  // the page number may have changed
   }
   if (roll_ && y_ + scratch_.height > rollLimit_ && bandsOnPage_) {
     FinishPage(context);
     StartPage(context);
+    RepeatGroupHeaders(context);
     Build(band, columnWidth_, context, scratch_);
   }
-  const double x = printable_.x + column_ * columnWidth_;
+  if (measure_) measure_->push_back({&band, scratch_.height});
   // A roll has no bottom to align to: the band simply follows.
-  const bool atBottom = band.AlignToBottom && !roll_;
-  double y = y_;
-  if (atBottom) y = std::max(y_, bottomLimit_ - scratch_.height);
-  Place(scratch_, x, y, columnWidth_);
-  y_ = atBottom ? std::max(bottomLimit_, y + scratch_.height) : y + scratch_.height;
-  contentEnd_ = std::max(contentEnd_, y_);
-  bandsOnPage_ = true;
-  bandsInColumn_ = true;
+  PlaceInFlow(scratch_, band.AlignToBottom && !roll_);
+  for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
+    if (it->subDetail->HeaderBand() == &band) {
+      it->headerPrinted = true;
+      break;
+    }
+  }
 }
 
 void PageLayout::EndPass(TQuickRep&, PrintContext& context) { FinishPage(context); }

@@ -15,6 +15,13 @@
 //                  text is wider than the field; AutoSize widens the field to its text (keeping the edge its
 //                  alignment holds); AutoStretch grows the field, and with it the band, to fit its lines; an empty
 //                  label prints its line list; anything reaching beyond its band is clipped to the band
+//   keep           a KeepWithNext band goes to the next column (or page) when it and the bands after it up to the
+//                  first one not kept with its next would not all fit where it is; the heights come from a pass
+//                  measured before (LookAhead). Nothing is kept across a band that starts its own page or
+//                  column, by an AlignToBottom band, on a roll, or when the run would not fit an empty column
+//   repeat         a RepeatOnNewPage group header (with its child bands) prints again at the top of each new
+//                  column or page while its group is open and goes on there: not above the group's footer alone;
+//                  nested groups repeat outermost first
 //   roll           on a roll (custom paper of length 0) the page is as long as its content: the page footers follow
 //                  it, and the page ends at the footers plus the bottom margin; nothing breaks it until a band would
 //                  take it past kMaxRollPagePt, which starts a new page as a full page would
@@ -54,6 +61,10 @@ class PageLayout : public BandSink {
   void BeginPass(TQuickRep& report, PrintContext& context) override;
   void LayOut(const TQRCustomBand& band, PrintContext& context) override;
   void EndPass(TQuickRep& report, PrintContext& context) override;
+  void GroupOpened(const TQRSubDetail& subDetail) override;
+  void GroupClosed(const TQRSubDetail& subDetail) override;
+  void Measure(PassHeights* into) override { measure_ = into; }
+  void LookAhead(const PassHeights* ahead) override { ahead_ = ahead; }
 
   int Pages() const { return pageCount_; }
 
@@ -86,6 +97,12 @@ class PageLayout : public BandSink {
   // Takes out of a clipped image the text that lies wholly outside the band.
   void DropClippedText(BandImage& image, double width);
 
+  // Every flowing band is placed here, at the column's current place.
+  void PlaceInFlow(BandImage& image, bool atBottom);
+  // The height the bands kept with this instance need below it; 0 when nothing is kept.
+  double KeptBelow(const TQRCustomBand& band, std::size_t instance, double height) const;
+  // At the top of a fresh column: the headers of the open groups that repeat.
+  void RepeatGroupHeaders(PrintContext& context);
   void StartPage(PrintContext& context);
   void FinishPage(PrintContext& context);
   void NextColumn(PrintContext& context);
@@ -117,6 +134,19 @@ class PageLayout : public BandSink {
   double y_ = 0;
   bool bandsOnPage_ = false;
   bool bandsInColumn_ = false;
+
+  // A group the pass has open, and whether its header printed yet.
+  struct OpenGroup {
+    const TQRSubDetail* subDetail;
+    bool headerPrinted;
+  };
+  std::vector<OpenGroup> groups_;  // outermost first
+  bool freshColumn_ = false;       // nothing placed in this column since it began
+
+  const PassHeights* ahead_ = nullptr;
+  PassHeights* measure_ = nullptr;
+  std::size_t instance_ = 0;  // LayOut calls of this pass
+  bool aheadHolds_ = false;   // this pass lays out the bands that were measured
 
   BandImage scratch_;
   std::vector<render::TextRun> runs_;  // a label's lines, reused

@@ -59,6 +59,7 @@ class Pass {
     bool more = true;
     sd.OnNeedData(sd, more);
     if (!more) return;
+    if (sink_) sink_->GroupOpened(sd);
     Emit(sd.HeaderBand());
     while (more) {
       Emit(&sd);
@@ -68,6 +69,7 @@ class Pass {
       more = false;
       sd.OnNeedData(sd, more);
     }
+    if (sink_) sink_->GroupClosed(sd);
     Emit(sd.FooterBand());
   }
 
@@ -101,6 +103,11 @@ std::vector<const TQRSysData*> FieldsPrinting(const TQuickRep& report, TQRSysDat
   return fields;
 }
 
+bool KeepsBands(const TQuickRep& report) {
+  const auto& bands = report.Bands();
+  return std::any_of(bands.begin(), bands.end(), [](const TQRCustomBand* b) { return b->KeepWithNext; });
+}
+
 }  // namespace
 
 bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, BandSink* pageCounter) {
@@ -118,6 +125,25 @@ bool RunGenerationPass(TQuickRep& report, BandSink& sink, std::int64_t clock, Ba
     // A counting pass without a sink: the feed reads the same records again.
     PrintContext counting = context;
     context.detailCount = Pass(report, nullptr, counting).Run();
+  }
+  PassHeights heights;
+  struct LookingAhead {  // the sinks read the heights during this call only
+    BandSink& sink;
+    BandSink* counter;
+    ~LookingAhead() {
+      sink.LookAhead(nullptr);
+      if (counter) counter->LookAhead(nullptr);
+    }
+  } lookingAhead{sink, pageCounter};
+  if (pageCounter && KeepsBands(report)) {
+    // The layouts decide where a kept band goes from the heights of the bands
+    // after it, which a pass lays out only once their records are read.
+    PrintContext measuring = context;
+    pageCounter->Measure(&heights);
+    Pass(report, pageCounter, measuring).Run();
+    pageCounter->Measure(nullptr);
+    pageCounter->LookAhead(&heights);
+    sink.LookAhead(&heights);
   }
   const auto pageCountFields = FieldsPrinting(report, TQRSysDataType::qrsPageCount);
   if (pageCounter && !pageCountFields.empty()) {

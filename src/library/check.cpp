@@ -163,9 +163,26 @@ class ReportChecks {
                  "band " + name + " is " + Mm(height) + " tall; " + Mm(printableH_) + " fit between the margins");
     }
     const bool pageBand = band.BandType() == TQRBandType::rbPageHeader || band.BandType() == TQRBandType::rbPageFooter;
+    FlowClauses(band, owner, name, pageBand);
     const double width = pageBand ? printableW_ : columnW_;
     for (std::size_t i = 0; i < band.ControlCount(); ++i) {
       if (const auto* field = dynamic_cast<const TQRPrintable*>(band.Control(i))) Field(band, *field, width);
+    }
+  }
+
+  // JUNTO and REPITE act on where a band flows; the type is known once the whole file is read.
+  void FlowClauses(const TQRCustomBand& band, const Observer::Owner* owner, const std::string& name, bool pageBand) {
+    const std::string kind = " (" + std::string(BandWord(band.BandType())) + ")";
+    if (band.KeepWithNext && (pageBand || band.AlignToBottom)) {
+      notes_.Add("band-clause-ignored", ClauseAt(owner, {"JUNTO"}),
+                 "JUNTO does nothing in band " + name + kind +
+                     (pageBand ? ": page headers and footers have places of their own"
+                               : ": with ALPIE the band fills its column, so nothing can follow it there"));
+    }
+    if (band.RepeatOnNewPage && band.BandType() != TQRBandType::rbGroupHeader) {
+      notes_.Add("band-clause-ignored", ClauseAt(owner, {"REPITE"}),
+                 "REPITE does nothing in band " + name + kind +
+                     ": it repeats a group header, the band a sub-detail names with ENCABEZADO");
     }
   }
 

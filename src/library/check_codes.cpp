@@ -40,6 +40,8 @@ constexpr Code kCodes[] = {
      "ENCABEZADO, PIE and MASTER find only bands declared above them; otherwise the link is none.", true},
     {"link-ignored",
      "ENCABEZADO and PIE act in sub-detail bands, MASTER in sub-detail and child bands; elsewhere they do nothing."},
+    {"band-clause-ignored",
+     "REPITE acts on group headers only; JUNTO does nothing on page headers and footers, nor with ALPIE."},
     {"name-in-use",
      "Bands and fields share one set of names: a second band of a name is renamed, a second field dropped.", true},
     {"read-error", "A value that does not convert stops the reading; the rest of the file is not read.", true},

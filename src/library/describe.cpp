@@ -362,6 +362,8 @@ void Band(JsonWriter& w, const runtime::TQRep& report, const BandNumbers& number
   w.BeginArray();
   for (std::size_t i = 0; i < band.ControlCount(); ++i) Item(w, *band.Control(i), static_cast<int>(i));
   w.End();
+  // Only when set, so a definition without them is described as it always was.
+  if (band.KeepWithNext) w.Member("keepWithNext", true);
   if (sd) {
     if (sd->Master() == &report) {
       w.TextMember("master", "report");
@@ -373,6 +375,7 @@ void Band(JsonWriter& w, const runtime::TQRep& report, const BandNumbers& number
   w.Member("number", number);
   w.Member("ownFont", !band.ParentFont());
   if (child) numbers.Write(w, "parentBand", child->ParentBand());
+  if (band.RepeatOnNewPage) w.Member("repeatOnNewPage", true);
   w.TextMember("type", BandTypeName(band.BandType()));
   w.End();
 }

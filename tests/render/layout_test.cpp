@@ -409,5 +409,209 @@ INSTANTIATE_TEST_SUITE_P(
                       // 120 mm pages leave 93 mm of body: 16, 18 and 6 rows, then the summary's own page.
                       RollCase{40, 120, 4, 120, "a fixed length still paginates and breaks"}));
 
+// keep.rep with clauses changed: its text with each `from` replaced by `to`.
+std::string KeepDefinition(const std::vector<std::pair<std::string, std::string>>& changes) {
+  std::string text = ReadBytes(Fixture("keep.rep"));
+  for (const auto& [from, to] : changes) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+  }
+  return WriteFile("keep.rep", text);
+}
+
+// Departments by name with their count of sales, named a1, a2, ... after the department.
+using Departments = std::vector<std::pair<std::string, int>>;
+
+void StoreDepartments(const Departments& departments) {
+  const int32_t depto = Band("DEPTO"), venta = Band("VENTA");
+  for (const auto& [name, sales] : departments) {
+    AgrItem(depto, Item(depto, "NOMBRE"), name.c_str());
+    for (int i = 1; i <= sales; ++i) {
+      AgrItem(venta, Item(venta, "ARTICULO"), (static_cast<char>(name[0] - 'A' + 'a') + std::to_string(i)).c_str());
+    }
+  }
+}
+
+// The lines of each page but its header, which must be "Pagina n de <pages>".
+std::vector<std::vector<std::string>> BodyLines(const Pdf& pdf) {
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t p = 0; p < pdf.pages.size(); ++p) {
+    std::vector<std::string> lines = pdf.pages[p].Lines();
+    EXPECT_FALSE(lines.empty());
+    if (lines.empty()) continue;
+    EXPECT_EQ(lines.front(), "Pagina " + std::to_string(p + 1) + " de " + std::to_string(pdf.pages.size()))
+        << "the page count is the pages printed";
+    lines.erase(lines.begin());
+    pages.push_back(lines);
+  }
+  return pages;
+}
+
+// A 50 mm page holds the 5 mm page header and seven 5 mm bands.
+struct KeepCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> changes;
+  Departments departments;
+  std::vector<std::vector<std::string>> pages;  // each page's lines below its header
+};
+
+const std::vector<std::pair<std::string, std::string>> kWithoutWords = {
+    {"ALTO 5 JUNTO\n  CAMPO NOMBRE", "ALTO 5\n  CAMPO NOMBRE"}, {"ALTO 5 JUNTO REPITE", "ALTO 5"}};
+
+class Keep : public ::testing::TestWithParam<KeepCase> {};
+
+TEST_P(Keep, BandsGoWithTheBandsAfterThem) {
+  const KeepCase& c = GetParam();
+  InitReport(KeepDefinition(c.changes).c_str(), nullptr);
+  StoreDepartments(c.departments);
+  const Pdf pdf = Export("keep.pdf");
+  EXPECT_EQ(BodyLines(pdf), c.pages);
+  // Every page's first band stands right below the page header, a kept or repeated one too.
+  for (const PdfPage& page : pdf.pages) {
+    ASSERT_GE(page.words.size(), 5u);
+    const Word& first = page.words[4];
+    EXPECT_NEAR(first.y, Mm(10), kTol) << first.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, Keep,
+    ::testing::Values(
+        // B would stand alone in the last place of page 1; kept, it makes a
+        // third page, which the count on every page knows.
+        KeepCase{"department_goes_with_its_header_and_first_sale", {}, {{"A", 3}, {"B", 5}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "Fin"}, {"B", "Articulo", "b1", "b2", "b3", "b4", "b5"}, {"Fin"}}},
+        KeepCase{"without_the_words_the_department_stays_alone", kWithoutWords, {{"A", 3}, {"B", 5}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "Fin", "B"}, {"Articulo", "b1", "b2", "b3", "b4", "b5", "Fin"}}},
+        // The header at the foot: the whole run DEPTO, TITULOS, first sale moves.
+        KeepCase{"a_chain_moves_whole", {}, {{"A", 2}, {"B", 1}},
+                 {{"A", "Articulo", "a1", "a2", "Fin"}, {"B", "Articulo", "b1", "Fin"}}},
+        KeepCase{"the_header_alone_kept", {{"ALTO 5 JUNTO\n  CAMPO NOMBRE", "ALTO 5\n  CAMPO NOMBRE"}},
+                 {{"A", 2}, {"B", 1}},
+                 {{"A", "Articulo", "a1", "a2", "Fin", "B"}, {"Articulo", "b1", "Fin"}}},
+        // No group header: the detail record goes with the first sale.
+        KeepCase{"a_detail_record_with_its_first_sale", {{" ENCABEZADO TITULOS", ""}}, {{"A", 4}, {"B", 1}},
+                 {{"A", "a1", "a2", "a3", "a4", "Fin"}, {"B", "b1", "Fin"}}},
+        KeepCase{"the_header_repeats_while_its_group_goes_on", {}, {{"A", 10}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "a4", "a5"}, {"Articulo", "a6", "a7", "a8", "a9", "a10", "Fin"}}},
+        KeepCase{"no_repeat_above_the_footer_alone", {}, {{"A", 5}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "a4", "a5"}, {"Fin"}}},
+        KeepCase{"no_repeat_after_the_group", {}, {{"A", 4}, {"B", 3}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "a4", "Fin"}, {"B", "Articulo", "b1", "b2", "b3", "Fin"}}},
+        // Every sale kept with the next: runs no page holds are placed as
+        // ever; the first that fits moves, and the footer with it.
+        KeepCase{"a_run_taller_than_a_page_is_kept_from_where_it_fits",
+                 {{"ALTO 5 JUNTO REPITE", "ALTO 5 JUNTO"}, {"PIE RAYA ALTO 5", "PIE RAYA ALTO 5 JUNTO"}},
+                 {{"A", 10}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "a4"}, {"a5", "a6", "a7", "a8", "a9", "a10", "Fin"}}},
+        // Nothing after the last band: it is placed as any other.
+        KeepCase{"a_kept_band_with_nothing_after_it", {{"PIEGRUPO ALTO 5", "PIEGRUPO ALTO 5 JUNTO"}}, {{"A", 5}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "a4", "a5"}, {"Fin"}}},
+        // A band that starts its own page ends what is kept before it.
+        KeepCase{"nothing_kept_across_a_new_page", {{"CAMPO NOMBRE ANCHO 40", "AVANCE PAGINA CAMPO NOMBRE ANCHO 40"}},
+                 {{"A", 5}, {"B", 1}},
+                 {{"A", "Articulo", "a1", "a2", "a3", "a4", "a5"}, {"Fin"}, {"B", "Articulo", "b1", "Fin"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A roll has no foot to keep a band from: the report prints as without the words.
+TEST(KeepOnRoll, NothingMoves) {
+  InitReport(KeepDefinition({{"PAPEL 100 50", "PAPEL 100 0"}}).c_str(), nullptr);
+  StoreDepartments({{"A", 3}, {"B", 2}});
+  const Pdf pdf = Export("roll.pdf");
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  EXPECT_EQ(pdf.pages[0].Lines(), (std::vector<std::string>{"Pagina 1 de 1", "A", "Articulo", "a1", "a2", "a3", "Fin",
+                                                            "B", "Articulo", "b1", "b2", "Fin"}));
+  const Word* b = pdf.pages[0].Find("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(b->y, Mm(10 + 5 * 6), kTol);
+}
+
+// In columns the run goes to the top of the next column, on the same page.
+TEST(KeepInColumns, TheRunMovesToTheNextColumn) {
+  InitReport(KeepDefinition({{"MARGEN 5 5 5 5", "MARGEN 5 5 5 5 COLUMNAS 2"}}).c_str(), nullptr);
+  StoreDepartments({{"A", 3}, {"B", 6}});
+  const Pdf pdf = Export("columns.pdf");
+  ASSERT_EQ(pdf.pages.size(), 2u);
+  const PdfPage& page = pdf.pages[0];
+  const Word* b = page.Find("B");
+  ASSERT_NE(b, nullptr);
+  EXPECT_NEAR(b->x, Mm(5 + 45), kTol);
+  EXPECT_NEAR(b->y, Mm(10), kTol);
+  // b5 is the seventh band of the second column; the header repeats atop the next page.
+  const Word* b5 = page.Find("b5");
+  ASSERT_NE(b5, nullptr);
+  EXPECT_NEAR(b5->y, Mm(10 + 5 * 6), kTol);
+  const PdfPage& next = pdf.pages[1];
+  ASSERT_GE(next.Lines().size(), 3u);
+  EXPECT_EQ(next.Lines()[1], "Articulo");
+  EXPECT_EQ(next.Lines()[2], "b6");
+  const Word* repeated = next.Find("Articulo");
+  ASSERT_NE(repeated, nullptr);
+  EXPECT_NEAR(repeated->x, Mm(5), kTol);
+  EXPECT_NEAR(repeated->y, Mm(10), kTol);
+}
+
+// Nested groups that both repeat: the outer header first; once the inner
+// group ends, only the outer one goes on.
+TEST(RepeatNested, OuterHeaderFirst) {
+  const std::string definition = WriteFile("nested.rep", R"(MEDIDA MILIMETROS PAPEL 100 40 MARGEN 5 5 5 5
+BANDA DEPTO DETALLE ALTO 5
+  CAMPO NOMBRE ANCHO 40
+BANDA H1 ENCGRUPO ALTO 5 REPITE
+  CAMPO T1 VALOR 'Familia' ANCHO 40
+BANDA FAM SUBDETALLE ENCABEZADO H1 ALTO 5
+  CAMPO F ANCHO 40
+BANDA H2 ENCGRUPO ALTO 5 REPITE
+  CAMPO T2 VALOR 'Articulo' ANCHO 40
+BANDA ART SUBDETALLE MASTER FAM ENCABEZADO H2 ALTO 5
+  CAMPO A MARGEN 5 0 ANCHO 35
+)");
+  InitReport(definition.c_str(), nullptr);
+  const int32_t depto = Band("DEPTO"), fam = Band("FAM"), art = Band("ART");
+  AgrItem(depto, 0, "X");
+  AgrItem(fam, 0, "f1");
+  for (int i = 1; i <= 6; ++i) AgrItem(art, 0, ("a" + std::to_string(i)).c_str());
+  AgrItem(fam, 0, "f2");
+  AgrItem(art, 0, "b1");
+  const Pdf pdf = Export("nested.pdf");
+  // Six 5 mm bands a page.
+  const std::vector<std::vector<std::string>> expected = {
+      {"X", "Familia", "f1", "Articulo", "a1", "a2"},
+      {"Familia", "Articulo", "a3", "a4", "a5", "a6"},
+      {"Familia", "f2", "Articulo", "b1"},
+  };
+  ASSERT_EQ(pdf.pages.size(), expected.size());
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    EXPECT_EQ(pdf.pages[p].Lines(), expected[p]) << "page " << p + 1;
+    ASSERT_FALSE(pdf.pages[p].words.empty());
+    EXPECT_NEAR(pdf.pages[p].words[0].y, Mm(5), kTol) << "at the top of page " << p + 1;
+  }
+}
+
+// keep.tsv, the data the Windows build renders through the command line too.
+TEST(KeepFromDataFile, MovesAndRepeatsAsRecorded) {
+  InitReport(Fixture("keep.rep").c_str(), nullptr);
+  const std::string data = ReadBytes(Fixture("keep.tsv"));
+  std::size_t start = 0;
+  while (start < data.size()) {
+    const std::size_t end = data.find('\n', start);
+    const std::string line = data.substr(start, end - start);
+    start = end == std::string::npos ? data.size() : end + 1;
+    const std::size_t tab1 = line.find('\t'), tab2 = line.find('\t', tab1 + 1);
+    ASSERT_NE(tab2, std::string::npos) << line;
+    const int32_t band = Band(line.substr(0, tab1).c_str());
+    AgrItem(band, Item(band, line.substr(tab1 + 1, tab2 - tab1 - 1).c_str()), line.substr(tab2 + 1).c_str());
+  }
+  const Pdf pdf = Export("keep_tsv.pdf");
+  // B moves to page 2 and its header repeats on page 3; C's footer ends its
+  // group alone on page 5, where D starts without a repeat.
+  EXPECT_EQ(BodyLines(pdf), (std::vector<std::vector<std::string>>{{"A", "Articulo", "a1", "a2", "a3", "Fin"},
+                                                                     {"B", "Articulo", "b1", "b2", "b3", "b4", "b5"},
+                                                                     {"Articulo", "b6", "b7", "b8", "b9", "b10", "Fin"},
+                                                                     {"C", "Articulo", "c1", "c2", "c3", "c4", "c5"},
+                                                                     {"Fin", "D", "Articulo", "d1", "Fin"}}));
+}
+
 }  // namespace
 }  // namespace virelo::test

@@ -107,6 +107,22 @@ TEST(Describe, TextsAreUtf8AsWrittenOrFromWindows1252) {
   EXPECT_EQ(item("K")["expression"], "'two\nlines'");
 }
 
+// JUNTO and REPITE show only where they are given: a definition without them
+// is described as it was before they existed.
+TEST(Describe, KeepAndRepeatOnlyWhereGiven) {
+  const auto report = test::ReportFrom(
+      "BANDA D DETALLE JUNTO\nBANDA H ENCGRUPO REPITE\nBANDA S SUBDETALLE ENCABEZADO H\n");
+  const json bands = json::parse(DescribeReport(*report))["bands"];
+  ASSERT_EQ(bands.size(), 3u);
+  for (const json& band : bands) {
+    SCOPED_TRACE(band["name"].get<std::string>());
+    EXPECT_EQ(band.contains("keepWithNext"), band["name"] == "D");
+    EXPECT_EQ(band.contains("repeatOnNewPage"), band["name"] == "H");
+    if (band.contains("keepWithNext")) EXPECT_EQ(band["keepWithNext"], true);
+    if (band.contains("repeatOnNewPage")) EXPECT_EQ(band["repeatOnNewPage"], true);
+  }
+}
+
 // The buffer gets the start of the text, never a byte past its capacity,
 // and the full length comes back whatever the capacity.
 TEST(Describe, FillsABufferUpToItsCapacity) {

@@ -114,6 +114,7 @@ TEST(BandSection, Clauses) {
     const char* clauses;  // after "BANDA B"
     double heightMm;
     bool alignToBottom, newColumn, newPage;
+    bool keep = false, repeat = false;
   };
   const double d = engine::TQRBand().Size().heightPt / kMm;
   const std::vector<Case> cases = {
@@ -136,6 +137,9 @@ TEST(BandSection, Clauses) {
       {"ENCABEZADO in a plain band takes the next token", "ENCABEZADO ALPIE", d, false, false, false},
       {"PIE in a plain band takes the next token", "PIE ALPIE ALTO 3", 3, false, false, false},
       {"MARGEN and its numbers are skipped one by one", "MARGEN 1 2 3 4 ALTO 6", 6, false, false, false},
+      {"JUNTO takes no argument", "JUNTO ALTO 3", 3, false, false, false, true},
+      {"REPITE is read on any band; the layout acts on it in group headers", "REPITE ALPIE", d, true, false, false,
+       false, true},
       {"unknown words and comment markers are skipped", "XYZ -- ALTO 9\n REM nada\n ALTO 7", 7, false, false,
        false},
   };
@@ -149,6 +153,8 @@ TEST(BandSection, Clauses) {
     EXPECT_EQ(band->AlignToBottom, c.alignToBottom);
     EXPECT_EQ(band->ForceNewColumn, c.newColumn);
     EXPECT_EQ(band->ForceNewPage, c.newPage);
+    EXPECT_EQ(band->KeepWithNext, c.keep);
+    EXPECT_EQ(band->RepeatOnNewPage, c.repeat);
   }
 }
 

@@ -347,6 +347,8 @@ void PrintReport(const std::string& file, const Description& description, std::o
     if (b["forceNewPage"].get<bool>()) breaks += "page";
     if (b["forceNewColumn"].get<bool>()) breaks += std::string(breaks.empty() ? "" : ", ") + "column";
     if (b["alignToBottom"].get<bool>()) breaks += std::string(breaks.empty() ? "" : ", ") + "at bottom";
+    if (b.value("keepWithNext", false)) breaks += std::string(breaks.empty() ? "" : ", ") + "with next";
+    if (b.value("repeatOnNewPage", false)) breaks += std::string(breaks.empty() ? "" : ", ") + "repeated";
     bandTable.Add({Num(b["number"]), b["name"].get<std::string>(), b["type"].get<std::string>(), Num(b["height"]),
                    breaks.empty() ? "-" : breaks, BandLinks(b),
                    b["ownFont"].get<bool>() ? FontText(b["font"]) : "(report's)"});
