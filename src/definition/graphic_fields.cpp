@@ -209,9 +209,9 @@ void LeaRelleno(LectorDefinicion& r, TBrush& brush) {
     return;
   }
   brush.Clear = true;
-  if (r.observer && !LookUp(kGraphicClauses, r.token) && !AtSectionEnd(r, true)) {
-    r.observer->UnknownWord(WordTable::Colour, r.token, r.TokenPosition());
-  }
+  // Unlike a font's or a pen's, this colour is not optional: a clause or the
+  // section's end in its place is reported too.
+  if (r.observer) r.observer->UnknownWord(WordTable::Colour, r.token, r.TokenPosition());
 }
 
 }  // namespace virelo::definition

@@ -187,6 +187,11 @@ void Observer::UnknownWord(WordTable table, std::string_view word, ReadPosition 
       return;
     case WordTable::Colour:
       // Only RELLENO reports its colour: a font's or a pen's is optional.
+      if (Contains(definition::SectionWords(owners[current_].section), word) ||
+          (word.size() == 1 && static_cast<unsigned char>(word[0]) == definition::LectorDefinicion::kEndMark)) {
+        Add("unknown-word", lastClauseAt_, "RELLENO in " + OwnerText() + " has no colour: nothing is filled");
+        return;
+      }
       if (IsCommentToken(word)) return;
       taken_.insert(Key(at));
       Add("unknown-word", at,
