@@ -36,6 +36,11 @@ constexpr Word<TQRPaperSize> kPapers[] = {
     {"DEFAULT", TQRPaperSize::Default},
 };
 
+constexpr Word<engine::TQRColumnOrder> kColumnOrders[] = {
+    {"VERTICAL", engine::TQRColumnOrder::Down},
+    {"HORIZONTAL", engine::TQRColumnOrder::Across},
+};
+
 // The clause records live for one reading and carry values from one clause to
 // the next of its kind. They start from the page as it is when first needed.
 struct HeaderState {
@@ -52,6 +57,9 @@ void Titulo(HeaderState& s) { s.report.SetReportTitle(LeaTexto(s.r)); }
 
 // COLUMNAS [n]
 void Columnas(HeaderState& s) { s.report.Page().SetColumns(LeaEntero(s.r, 1)); }
+
+// ORDEN [VERTICAL|HORIZONTAL]
+void Orden(HeaderState& s) { s.report.Page().SetColumnOrder(LeaOrden(s.r)); }
 
 // IMPRESORA pattern
 void Impresora(HeaderState& s) { s.report.PrinterSettings().PrinterIndex = LeaImpresora(s.r); }
@@ -102,6 +110,7 @@ void Banda(HeaderState& s) { LeaBanda(s.report, s.r); }
 constexpr Word<HeaderClause> kHeaderClauses[] = {
     {"TITULO", Titulo}, {"COLUMNAS", Columnas}, {"IMPRESORA", Impresora}, {"MEDIDA", Medida},
     {"PAPEL", Papel},   {"FUENTE", Fuente},     {"MARGEN", Margen},       {"BANDA", Banda},
+    {"ORDEN", Orden},
 };
 
 struct FileCloser {
@@ -113,6 +122,7 @@ struct FileCloser {
 std::vector<std::string_view> HeaderWords() { return WordsOf(kHeaderClauses); }
 std::vector<std::string_view> UnitWords() { return WordsOf(kUnits); }
 std::vector<std::string_view> PaperWords() { return WordsOf(kPapers); }
+std::vector<std::string_view> ColumnOrderWords() { return WordsOf(kColumnOrders); }
 
 void CargueDefinicion(runtime::TQRep& report, LectorDefinicion& r) {
   const auto where = [&] {
@@ -167,6 +177,21 @@ std::int32_t BusqueImpresora(std::string_view pattern) {
     }
   }
   return -1;
+}
+
+// ORDEN [order word]: another word is left for the next clause, and the order
+// falls back to down the columns
+engine::TQRColumnOrder LeaOrden(LectorDefinicion& r) {
+  SigPalabra(r);
+  const auto order = LookUp(kColumnOrders, r.token);
+  if (!order) {
+    if (r.observer && !LookUp(kHeaderClauses, r.token) && !r.AtEnd()) {
+      r.observer->UnknownWord(WordTable::ColumnOrder, r.token, r.TokenPosition());
+    }
+    return engine::TQRColumnOrder::Down;
+  }
+  SigPalabra(r);
+  return *order;
 }
 
 // MEDIDA unit: the word is consumed even when it is no unit

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,8 @@ std::string LeaTexto(LectorDefinicion& r);
 std::int32_t LeaEntero(LectorDefinicion& r, std::int32_t defaultValue);
 double LeaReal(LectorDefinicion& r);
 platform::TColor LeaColor(LectorDefinicion& r);
+// The colour a word names, if it names one.
+std::optional<platform::TColor> ColourOf(std::string_view token);
 platform::TFontStyles LeaEstilo(LectorDefinicion& r);
 platform::TFont LeaFuente(LectorDefinicion& r);
 void LeaMargenes(LectorDefinicion& r, Margins& margins);

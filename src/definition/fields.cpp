@@ -22,6 +22,12 @@ constexpr Word<TAlignment> kAlignments[] = {
     {"CENTRO", TAlignment::taCenter},
 };
 
+constexpr Word<TVerticalAlignment> kVerticalAlignments[] = {
+    {"ARRIBA", TVerticalAlignment::vaTop},
+    {"CENTRO", TVerticalAlignment::vaCenter},
+    {"ABAJO", TVerticalAlignment::vaBottom},
+};
+
 constexpr Word<TQRSysDataType> kSysData[] = {
     {"FECHA", TQRSysDataType::qrsDate},           {"HORA", TQRSysDataType::qrsTime},
     {"FECHAHORA", TQRSysDataType::qrsDateTime},   {"NUMDET", TQRSysDataType::qrsDetailNo},
@@ -51,6 +57,9 @@ void Formato(TextSection& s) { s.field.Lines().Add("FORMATO=" + LeaTexto(s.r)); 
 // JUSTIFICACION [IZQUIERDA|DERECHA|CENTRO]
 void Justificacion(TextSection& s) { s.field.Alignment = LeaAlineacion(s.r); }
 
+// ALINEACION [ARRIBA|CENTRO|ABAJO]
+void Alineacion(TextSection& s) { s.field.VerticalAlignment = LeaAlineacionVertical(s.r); }
+
 // MARGEN [left [top [n [n]]]]
 void Margen(TextSection& s) { LeaPosicion(s.r, s.field); }
 
@@ -78,13 +87,14 @@ void Valor(TextSection& s) {
 constexpr Word<TextClause> kTextClauses[] = {
     {"FUENTE", Fuente},   {"ALTO", Alto},       {"ANCHO", Ancho},     {"TIPO", Tipo},
     {"FORMATO", Formato}, {"JUSTIFICACION", Justificacion},           {"MARGEN", Margen},
-    {"EXPANDE", Expande}, {"PARTIR", Partir},   {"VALOR", Valor},
+    {"EXPANDE", Expande}, {"PARTIR", Partir},   {"VALOR", Valor},     {"ALINEACION", Alineacion},
 };
 
 }  // namespace
 
 std::vector<std::string_view> FieldKindWords() { return WordsOf(kFieldKinds); }
 std::vector<std::string_view> AlignmentWords() { return WordsOf(kAlignments); }
+std::vector<std::string_view> VerticalAlignmentWords() { return WordsOf(kVerticalAlignments); }
 std::vector<std::string_view> SystemWords() { return WordsOf(kSysData); }
 std::vector<std::string_view> TextClauseWords() { return WordsOf(kTextClauses); }
 
@@ -167,6 +177,21 @@ TAlignment LeaAlineacion(LectorDefinicion& r) {
       r.observer->UnknownWord(WordTable::Alignment, r.token, r.TokenPosition());
     }
     return TAlignment::taLeftJustify;
+  }
+  SigPalabra(r);
+  return *alignment;
+}
+
+// ALINEACION [vertical alignment word]: another word is left for the next
+// clause, and the text stays at the top
+TVerticalAlignment LeaAlineacionVertical(LectorDefinicion& r) {
+  SigPalabra(r);
+  const auto alignment = LookUp(kVerticalAlignments, r.token);
+  if (!alignment) {
+    if (r.observer && !LookUp(kTextClauses, r.token) && !AtSectionEnd(r, true)) {
+      r.observer->UnknownWord(WordTable::VerticalAlignment, r.token, r.TokenPosition());
+    }
+    return TVerticalAlignment::vaTop;
   }
   SigPalabra(r);
   return *alignment;

@@ -81,6 +81,13 @@ void Pluma(GraphicSection& s) {
   }
 }
 
+// RELLENO colour (shapes): the colour is read for every kind
+void Relleno(GraphicSection& s) {
+  TBrush brush;
+  LeaRelleno(s.r, brush);
+  if (auto* shape = As<TQRShape>(s)) shape->Brush = brush;
+}
+
 // AUTOANCHO [n] (barcodes); the number is taken for every kind
 void Autoancho(GraphicSection& s) {
   const std::int32_t width = LeaEntero(s.r, 7);
@@ -112,7 +119,7 @@ void Correccion(GraphicSection& s) {
 constexpr Word<GraphicClause> kGraphicClauses[] = {
     {"ALTO", Alto},     {"CENTRADO", Centrado}, {"AUTOAJUSTE", Autoajuste}, {"AUTODIMENSION", Autodimension},
     {"ANCHO", Ancho},   {"MARGEN", Margen},     {"TIPO", Tipo},             {"PLUMA", Pluma},
-    {"AUTOANCHO", Autoancho}, {"LEGIBLE", Legible}, {"CORRECCION", Correccion},
+    {"AUTOANCHO", Autoancho}, {"LEGIBLE", Legible}, {"CORRECCION", Correccion}, {"RELLENO", Relleno},
 };
 
 }  // namespace
@@ -189,6 +196,22 @@ platform::TPen LeaPluma(LectorDefinicion& r) {
   }
   pen.Color = LeaColor(r);
   return pen;
+}
+
+// RELLENO [colour]: without a colour word nothing is filled, and the word is
+// left for the next clause
+void LeaRelleno(LectorDefinicion& r, TBrush& brush) {
+  SigPalabra(r);
+  if (const auto colour = ColourOf(r.token)) {
+    brush.Color = *colour;
+    brush.Clear = false;
+    SigPalabra(r);
+    return;
+  }
+  brush.Clear = true;
+  // Unlike a font's or a pen's, this colour is not optional: a clause or the
+  // section's end in its place is reported too.
+  if (r.observer) r.observer->UnknownWord(WordTable::Colour, r.token, r.TokenPosition());
 }
 
 }  // namespace virelo::definition

@@ -34,6 +34,8 @@ std::vector<std::string_view> TableWords(WordTable table) {
     case WordTable::Colour: return ColourWords();
     case WordTable::Style: return StyleWords();
     case WordTable::PenStyle: return PenStyleWords();
+    case WordTable::ColumnOrder: return ColumnOrderWords();
+    case WordTable::VerticalAlignment: return VerticalAlignmentWords();
   }
   return {};
 }

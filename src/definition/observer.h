@@ -33,7 +33,9 @@ enum class WordTable {
   QRLevel,
   Colour,
   Style,
-  PenStyle
+  PenStyle,
+  ColumnOrder,
+  VerticalAlignment
 };
 
 // Empty defaults: an observer overrides what it wants to hear about.

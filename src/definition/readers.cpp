@@ -79,6 +79,8 @@ double LeaReal(LectorDefinicion& r) {
   return value;
 }
 
+std::optional<TColor> ColourOf(std::string_view token) { return LookUp(kColours, token); }
+
 // [colour word], on the current token
 TColor LeaColor(LectorDefinicion& r) {
   const auto colour = LookUp(kColours, r.token);

@@ -13,6 +13,9 @@
 
 namespace virelo::definition {
 
+// ORDEN [VERTICAL|HORIZONTAL] of the header
+engine::TQRColumnOrder LeaOrden(LectorDefinicion& r);
+
 // BANDA name [type] {band clause | CAMPO field section}
 // Returns with BANDA current (the next section) or at end of input.
 void LeaBanda(runtime::TQRep& report, LectorDefinicion& r);
@@ -29,6 +32,7 @@ FieldKind LeaTipoCampo(LectorDefinicion& r);
 void LeaCampoTexto(FieldKind kind, const std::string& name, engine::TQRCustomBand& band,
                    runtime::TQRep& report, LectorDefinicion& r);
 engine::TAlignment LeaAlineacion(LectorDefinicion& r);
+engine::TVerticalAlignment LeaAlineacionVertical(LectorDefinicion& r);
 void LeaExpande(LectorDefinicion& r, bool& stretch, bool& size);
 bool LeaPartir(LectorDefinicion& r);
 void LeaSistema(LectorDefinicion& r, engine::TQRSysData& field);
@@ -40,11 +44,14 @@ void LeaFigura(LectorDefinicion& r, engine::TQRShape& field);
 void LeaTipoBarras(LectorDefinicion& r, engine::TBarCode& field);
 platform::TPenStyle LeaEstiloPluma(LectorDefinicion& r);
 platform::TPen LeaPluma(LectorDefinicion& r);
+void LeaRelleno(LectorDefinicion& r, engine::TBrush& brush);
 
 // The words of each file's tables, for ReadObserver's suggestions.
 std::vector<std::string_view> HeaderWords();
 std::vector<std::string_view> UnitWords();
 std::vector<std::string_view> PaperWords();
+std::vector<std::string_view> ColumnOrderWords();
+std::vector<std::string_view> VerticalAlignmentWords();
 std::vector<std::string_view> ColourWords();
 std::vector<std::string_view> StyleWords();
 std::vector<std::string_view> BandTypeWords();

@@ -10,6 +10,8 @@
 namespace virelo::engine {
 
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+// Where a text's lines sit within its field's height.
+enum class TVerticalAlignment { vaTop, vaCenter, vaBottom };
 
 enum class TQRSysDataType {
   qrsTime,
@@ -45,6 +47,7 @@ class TQRCustomLabel : public TQRPrintable {
   const platform::TStringList& Lines() const { return lines_; }
 
   TAlignment Alignment = TAlignment::taLeftJustify;
+  TVerticalAlignment VerticalAlignment = TVerticalAlignment::vaTop;
   bool AutoSize = false;
   bool AutoStretch = false;
   bool WordWrap = true;

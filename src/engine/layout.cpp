@@ -119,6 +119,7 @@ PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::Page
   printable_ = {m[0], m[1], paper_.w - m[0] - m[2], height};
   if (printable_.w <= 0 || printable_.h <= 0) throw std::runtime_error(std::string(texts::kNoRoomToPrint));
   columnWidth_ = printable_.w / std::max(1, report.Page().Columns());
+  across_ = report.Page().ColumnOrder() == TQRColumnOrder::Across && report.Page().Columns() > 1;
 }
 
 Rect PageLayout::PaperOf(const TQuickRep& report) {
@@ -176,7 +177,7 @@ void PageLayout::BuildLabel(Field& field, PrintContext& context, double bandWidt
   if (label.AutoStretch) image.height = std::max(image.height, size.topPt + std::max(size.heightPt, block));
 
   const render::Rgb color = render::FromColorRef(tfont.Color);
-  double baseline = size.topPt + metrics.ascent;
+  double baseline = size.topPt + BlockOffset(label, block) + metrics.ascent;
   for (render::TextRun& run : runs) {
     double x = left;
     if (label.Alignment == TAlignment::taRightJustify) {
@@ -195,6 +196,19 @@ void PageLayout::BuildLabel(Field& field, PrintContext& context, double bandWidt
     if (!run.utf8.empty()) image.ops.emplace_back(std::move(run));
     baseline += lineHeight;
   }
+}
+
+// Where a block of lines starts below its field's top. Text taller than its
+// field stays at the top, and is clipped where it always was.
+double PageLayout::BlockOffset(const TQRCustomLabel& label, double block) {
+  const double room = label.Size().heightPt - block;
+  if (room <= 0) return 0;
+  switch (label.VerticalAlignment) {
+    case TVerticalAlignment::vaCenter: return room / 2;
+    case TVerticalAlignment::vaBottom: return room;
+    case TVerticalAlignment::vaTop: break;
+  }
+  return 0;
 }
 
 void PageLayout::BuildShape(const TQRShape& shape, BandImage& image) {
@@ -459,6 +473,10 @@ void PageLayout::RepeatGroupHeaders(PrintContext& context) {
 void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
   const std::size_t instance = instance_++;
   if (ahead_ && (instance >= ahead_->size() || (*ahead_)[instance].band != &band)) aheadHolds_ = false;
+  if (across_) {
+    LayOutAcross(band, context);
+    return;
+  }
   if (band.ForceNewPage && bandsOnPage_ && !roll_) {
     FinishPage(context);
     StartPage(context);
@@ -488,6 +506,60 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
       break;
     }
   }
+}
+
+// A title or summary band is the heading or the closing line of a sheet,
+// not one of its labels: it takes a row of its own, across the page, and so
+// do the child bands that follow it.
+bool PageLayout::SpansRow(const TQRCustomBand& band) const {
+  const TQRCustomBand* b = &band;
+  for (std::size_t guard = 0; b && b->BandType() == TQRBandType::rbChild && guard <= report_.BandCount(); ++guard) {
+    const auto* child = dynamic_cast<const TQRChildBand*>(b);
+    b = child ? child->ParentBand() : nullptr;
+  }
+  return b && (b->BandType() == TQRBandType::rbTitle || b->BandType() == TQRBandType::rbSummary);
+}
+
+// Across the columns: column_ is the next free cell of the row whose top is
+// columnTop_, y_ the lowest edge of the row's bands so far; a row is as tall
+// as its tallest band.
+void PageLayout::NextRow() {
+  column_ = 0;
+  columnTop_ = y_;
+  bandsInColumn_ = false;
+}
+
+void PageLayout::LayOutAcross(const TQRCustomBand& band, PrintContext& context) {
+  const int columns = report_.Page().Columns();
+  const bool spans = SpansRow(band);
+  const bool atBottom = band.AlignToBottom && !roll_;
+  if (band.ForceNewPage && bandsOnPage_ && !roll_) {
+    FinishPage(context);
+    StartPage(context);
+  } else if (bandsInColumn_ && (column_ >= columns || spans || atBottom || band.ForceNewColumn)) {
+    // AVANCE COLUMNA starts the next row: every band already takes a cell of its own.
+    NextRow();
+  }
+  const double width = spans ? printable_.w : columnWidth_;
+  Build(band, width, context, scratch_);
+  // A lower row has less room still: a band that does not fit goes to the next page.
+  const bool full = columnTop_ + scratch_.height > bottomLimit_ + kSlack ||
+                    (roll_ && columnTop_ + scratch_.height > rollLimit_);
+  if (full && bandsOnPage_) {
+    FinishPage(context);
+    StartPage(context);
+    Build(band, width, context, scratch_);  // the page number may have changed
+  }
+  const double x = printable_.x + (spans ? 0 : column_ * columnWidth_);
+  const double y = atBottom ? std::max(columnTop_, bottomLimit_ - scratch_.height) : columnTop_;
+  Place(scratch_, x, y, width);
+  y_ = std::max(y_, y + scratch_.height);
+  if (atBottom) y_ = std::max(y_, bottomLimit_);
+  // A band across the page, or one at its bottom, leaves no cell beside it.
+  column_ = spans || atBottom ? columns : column_ + 1;
+  contentEnd_ = std::max(contentEnd_, y_);
+  bandsOnPage_ = true;
+  bandsInColumn_ = true;
 }
 
 void PageLayout::EndPass(TQuickRep&, PrintContext& context) { FinishPage(context); }

@@ -22,6 +22,12 @@
 //   repeat         a RepeatOnNewPage group header (with its child bands) prints again at the top of each new
 //                  column or page while its group is open and goes on there: not above the group's footer alone;
 //                  nested groups repeat outermost first
+//   across         with ColumnOrder Across and more than one column, the flowing bands fill each row of cells left
+//                  to right, one band a cell; a row is as tall as its tallest band, and a band that does not fit
+//                  below the row goes to the next page; title and summary bands (and their children) take a row of
+//                  their own across the page; ForceNewColumn starts a new row; AlignToBottom puts the band in a row
+//                  of its own at the bottom, and the page is then full
+//   valign         a text block shorter than its field sits at its top, middle or bottom; a taller one at the top
 //   roll           on a roll (custom paper of length 0) the page is as long as its content: the page footers follow
 //                  it, and the page ends at the footers plus the bottom margin; nothing breaks it until a band would
 //                  take it past kMaxRollPagePt, which starts a new page as a full page would
@@ -106,6 +112,11 @@ class PageLayout : public BandSink {
   void StartPage(PrintContext& context);
   void FinishPage(PrintContext& context);
   void NextColumn(PrintContext& context);
+  // Across the columns: the band in the next cell, or the next row.
+  void LayOutAcross(const TQRCustomBand& band, PrintContext& context);
+  void NextRow();
+  bool SpansRow(const TQRCustomBand& band) const;
+  static double BlockOffset(const TQRCustomLabel& label, double block);
   // Places every band of the type with its child bands from y down; returns where they end.
   double PlaceFixedBands(TQRBandType type, double y, PrintContext& context);
   double FixedHeight(TQRBandType type) const;
@@ -124,6 +135,7 @@ class PageLayout : public BandSink {
   double bottomLimit_ = 0;  // where the page footers begin
   double rollLimit_ = 0;    // on a roll, where a band must end for the page to stay within its longest
   bool roll_ = false;
+  bool across_ = false;  // bands fill rows of cells, not columns
   double contentEnd_ = 0;  // on a roll, the lowest edge reached in any column
 
   bool pageOpen_ = false;

@@ -20,6 +20,10 @@ namespace virelo::engine {
 
 class TQuickRep;
 
+// How the bands that flow fill a page of several columns: down each column
+// first, or across each row of cells first (label sheets).
+enum class TQRColumnOrder { Down, Across };
+
 // Page values are read and written in the report's current unit.
 class TQRPage {
  public:
@@ -47,6 +51,8 @@ class TQRPage {
   int Columns() const { return columns_; }
   // Values below 1 are ignored.
   void SetColumns(int columns);
+  TQRColumnOrder ColumnOrder() const { return columnOrder_; }
+  void SetColumnOrder(TQRColumnOrder order) { columnOrder_ = order; }
 
   // Unit-independent values, for layout.
   double WidthPt() const { return widthPt_; }
@@ -64,6 +70,7 @@ class TQRPage {
   std::array<double, 4> marginPt_{10.0 * kPointsPerMm, 10.0 * kPointsPerMm, 10.0 * kPointsPerMm,
                                   10.0 * kPointsPerMm};
   int columns_ = 1;
+  TQRColumnOrder columnOrder_ = TQRColumnOrder::Down;
 };
 
 struct TQRPrinterSettings {

@@ -95,6 +95,7 @@ class ReportChecks {
       return;
     }
     FindPrinting();
+    Order();
     for (const TQRCustomBand* band : report_.Bands()) Band(*band);
   }
 
@@ -136,6 +137,28 @@ class ReportChecks {
     }
   }
 
+  void Order() {
+    const Observer::Owner& header = notes_.owners[0];
+    const bool said = std::any_of(header.clauses.begin(), header.clauses.end(),
+                                  [](const auto& clause) { return clause.first == "ORDEN"; });
+    if (said && report_.Page().ColumnOrder() == TQRColumnOrder::Across && report_.Page().Columns() < 2) {
+      notes_.Add("order-one-column", ClauseAt(&header, {"ORDEN"}),
+                 "ORDEN HORIZONTAL does nothing in a report of one column: give COLUMNAS 2 or more");
+    }
+  }
+
+  // Under ORDEN HORIZONTAL a title or summary band (or a child of one) takes
+  // the whole printable width.
+  bool SpansPage(const TQRCustomBand& band) const {
+    if (report_.Page().ColumnOrder() != TQRColumnOrder::Across || report_.Page().Columns() < 2) return false;
+    const TQRCustomBand* b = &band;
+    for (std::size_t guard = 0; b && b->BandType() == TQRBandType::rbChild && guard <= report_.BandCount(); ++guard) {
+      const auto* child = dynamic_cast<const TQRChildBand*>(b);
+      b = child ? child->ParentBand() : nullptr;
+    }
+    return b && (b->BandType() == TQRBandType::rbTitle || b->BandType() == TQRBandType::rbSummary);
+  }
+
   std::string Why(const TQRCustomBand& band) const {
     switch (band.BandType()) {
       case TQRBandType::rbGroupHeader: return "no sub-detail band names it with ENCABEZADO";
@@ -164,7 +187,7 @@ class ReportChecks {
     }
     const bool pageBand = band.BandType() == TQRBandType::rbPageHeader || band.BandType() == TQRBandType::rbPageFooter;
     FlowClauses(band, owner, name, pageBand);
-    const double width = pageBand ? printableW_ : columnW_;
+    const double width = pageBand || SpansPage(band) ? printableW_ : columnW_;
     for (std::size_t i = 0; i < band.ControlCount(); ++i) {
       if (const auto* field = dynamic_cast<const TQRPrintable*>(band.Control(i))) Field(band, *field, width);
     }
@@ -213,8 +236,23 @@ class ReportChecks {
                      (report_.Page().Columns() > 1 ? " fit in a column: " : " fit between the margins: ") +
                      (s.leftPt >= width ? "it never shows" : "it is cut off"));
     }
+    Fill(field, owner, name);
     if (barcode) Barcode(*barcode, owner, name);
     if (label) Label(*label, owner, name);
+  }
+
+  // RELLENO fills rectangles and ellipses; lines and other kinds have nothing to fill.
+  void Fill(const TQRPrintable& field, const Observer::Owner* owner, const std::string& name) {
+    if (!owner) return;
+    const auto said = std::find_if(owner->clauses.begin(), owner->clauses.end(),
+                                   [](const auto& clause) { return clause.first == "RELLENO"; });
+    if (said == owner->clauses.end()) return;
+    const auto* shape = dynamic_cast<const TQRShape*>(&field);
+    if (shape && (shape->Shape == TQRShapeType::qrsRectangle || shape->Shape == TQRShapeType::qrsCircle)) return;
+    const std::string what = shape ? "its shape (" + std::string(ShapeName(shape->Shape)) + ") is lines only"
+                             : dynamic_cast<const TBarCode*>(&field) ? "a barcode has no fill"
+                                                                     : "a picture has no fill";
+    notes_.Add("fill-ignored", said->second, "RELLENO in field " + name + " fills nothing: " + what);
   }
 
   void Barcode(const TBarCode& barcode, const Observer::Owner* owner, const std::string& name) {

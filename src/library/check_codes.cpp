@@ -24,8 +24,8 @@ constexpr Code kCodes[] = {
     {"type-as-name", "The word after BANDA is the band's name, its type comes next: a band with no type is a title band."},
     {"unknown-field-kind", "A field without a known kind word becomes a plain text field.", true},
     {"unknown-word",
-     "A word missing from its table (unit, paper, alignment, shape, barcode type, error-correction level) leaves "
-     "the default in place."},
+     "A word missing from its table (unit, paper, alignment, shape, barcode type, error-correction level, column "
+     "order, colour) leaves the default in place."},
     {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default.", true},
     {"missing-number", "ALTO and ANCHO without a number set the size to 0."},
     {"stray-number", "A number that no clause takes is skipped."},
@@ -61,6 +61,9 @@ constexpr Code kCodes[] = {
     {"format-fixed",
      "FORMATO is handed to the host, which formats what it stores; on system data and constants nothing applies it."},
     {"format-repeated", "Only a field's first FORMATO reaches the host."},
+    {"order-one-column", "ORDEN HORIZONTAL fills rows of columns: a report of one column prints as before."},
+    {"fill-ignored",
+     "RELLENO fills rectangles and ellipses; lines, barcodes and pictures have nothing to fill and print as before."},
     {"unreadable", "The definition file could not be opened.", true},
     {"message", "The reader showed a message while reading."},
 };

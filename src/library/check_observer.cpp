@@ -171,6 +171,33 @@ void Observer::UnknownWord(WordTable table, std::string_view word, ReadPosition 
           "unknown alignment " + w + " in " + OwnerText() + ": JUSTIFICACION falls back to left and " + w +
               " is skipped" + DidYouMean(Nearest(word, words)));
       return;
+    case WordTable::VerticalAlignment:
+      if (IsCommentToken(word)) return;
+      taken_.insert(Key(at));
+      Add("unknown-word", at,
+          "unknown vertical alignment " + w + " in " + OwnerText() + ": ALINEACION falls back to ARRIBA and " + w +
+              " is skipped" + DidYouMean(Nearest(word, words)));
+      return;
+    case WordTable::ColumnOrder:
+      if (IsCommentToken(word)) return;
+      taken_.insert(Key(at));
+      Add("unknown-word", at,
+          "unknown column order " + w + ": ORDEN falls back to VERTICAL and " + w + " is skipped" +
+              DidYouMean(Nearest(word, words)));
+      return;
+    case WordTable::Colour:
+      // Only RELLENO reports its colour: a font's or a pen's is optional.
+      if (Contains(definition::SectionWords(owners[current_].section), word) ||
+          (word.size() == 1 && static_cast<unsigned char>(word[0]) == definition::LectorDefinicion::kEndMark)) {
+        Add("unknown-word", lastClauseAt_, "RELLENO in " + OwnerText() + " has no colour: nothing is filled");
+        return;
+      }
+      if (IsCommentToken(word)) return;
+      taken_.insert(Key(at));
+      Add("unknown-word", at,
+          "unknown colour " + w + " in " + OwnerText() + ": RELLENO fills nothing and " + w + " is skipped" +
+              DidYouMean(Nearest(word, words)));
+      return;
     case WordTable::BandType:
     case WordTable::FieldKind: Kind(table, word, at); return;
     case WordTable::SystemWord: owners[current_].unknownSystemWords.emplace_back(std::string(word), at); return;

@@ -272,6 +272,9 @@ void Label(JsonWriter& w, const TQRCustomLabel& label, int number) {
   w.Member("ownFont", !label.ParentFont());
   Size(w, &label);
   if (sys) w.HostTextMember("text", sys->Text);
+  if (label.VerticalAlignment != TVerticalAlignment::vaTop) {
+    w.TextMember("verticalAlignment", label.VerticalAlignment == TVerticalAlignment::vaCenter ? "center" : "bottom");
+  }
   w.Member("wordWrap", label.WordWrap);
   w.End();
 }
@@ -284,6 +287,7 @@ void Item(JsonWriter& w, const TControl& control, int number) {
   const auto* printable = dynamic_cast<const TQRPrintable*>(&control);
   w.BeginObject();
   if (const auto* shape = dynamic_cast<const TQRShape*>(&control)) {
+    if (!shape->Brush.Clear) w.Member("fill", shape->Brush.Color);
     w.TextMember("kind", "shape");
     w.HostTextMember("name", control.Name());
     w.Member("number", number);
@@ -398,6 +402,7 @@ std::size_t DescribeReport(const runtime::TQRep& report, char* buffer, std::size
   w.BeginArray();
   for (std::size_t i = 0; i < report.BandCount(); ++i) Band(w, report, numbers, *report.Band(i), static_cast<int>(i));
   w.End();
+  if (page.ColumnOrder() == TQRColumnOrder::Across) w.TextMember("columnOrder", "across");
   w.Member("columns", page.Columns());
   w.Member("defaultPrinter", printer.DefaultIndex());
   w.Key("font");

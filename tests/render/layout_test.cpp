@@ -297,6 +297,76 @@ TEST_P(AtBottom, SummaryStandsOnThePageFooter) {
 
 INSTANTIATE_TEST_SUITE_P(Layout, AtBottom, ::testing::Values(3, 52));
 
+// ORDEN HORIZONTAL on a 3 x 2 sheet: 30 mm of body under a 5 mm header, rows
+// of 12 mm, 8 labels; the page count in the header comes from the counting
+// run, which must break where the PDF does.
+TEST(LabelsAcross, EachRowFillsAcrossThenTheNextPage) {
+  const struct {
+    const char* order;
+    bool across;
+  } cases[] = {{"ORDEN HORIZONTAL", true}, {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(*c.order ? c.order : "no ORDEN");
+    const std::string definition = WriteFile(
+        "across.rep", std::string("MEDIDA MILIMETROS PAPEL 90 40 MARGEN 0 5 0 5 COLUMNAS 3 ") + c.order +
+                          "\nBANDA CAB ENCPAGINA ALTO 5\n"
+                          "  CAMPO P SISTEMA VALOR 'Hoja ' VALOR TOTPAG ANCHO 30\n"
+                          "BANDA ETIQUETA DETALLE ALTO 12\n  CAMPO TEXTO ANCHO 25 MARGEN 2 1\n");
+    InitReport(definition.c_str(), nullptr);
+    const int32_t band = Band("ETIQUETA");
+    for (int i = 1; i <= 8; ++i) AgrItem(band, 0, Code("e", i).c_str());
+    const Pdf pdf = Export("across.pdf");
+    ASSERT_EQ(pdf.pages.size(), 2u);
+    for (int i = 1; i <= 8; ++i) {
+      const int cell = (i - 1) % 6;
+      const int column = c.across ? cell % 3 : cell / 2;
+      const int row = c.across ? cell / 3 : cell % 2;
+      const Word* w = pdf.pages[(i - 1) / 6].Find(Code("e", i));
+      ASSERT_NE(w, nullptr) << i;
+      EXPECT_NEAR(w->x, Mm(30 * column + 2), kTol) << w->text;
+      EXPECT_NEAR(w->y, Mm(10 + 12 * row + 1), kTol) << w->text;
+    }
+    if (c.across) {
+      EXPECT_EQ(pdf.pages[0].Lines()[1], "e0001 e0002 e0003");
+      EXPECT_EQ(pdf.pages[1].Lines()[1], "e0007 e0008");
+    }
+    for (const PdfPage& page : pdf.pages) EXPECT_EQ(page.Lines()[0], "Hoja 2");
+  }
+}
+
+// "Comanda 0347" in 16 pt beside "Mesa 12" in 9 pt, fields 10 mm tall at 5 mm:
+// at the top their tops meet, at the bottom the bottoms of their line boxes
+// on the fields' bottom, centred their middles on the fields' middle.
+TEST(VerticalAlignment, ALargerNumberBesideASmallCaption) {
+  for (const std::string w : {"ARRIBA", "CENTRO", "ABAJO"}) {
+    SCOPED_TRACE(w);
+    const std::string definition = WriteFile(
+        "valign.rep", "MEDIDA MILIMETROS PAPEL 100 30 MARGEN 5 5 5 5\nBANDA COMANDA DETALLE ALTO 12\n"
+                      "  CAMPO NUMERO ANCHO 50 ALTO 10 FUENTE ARIAL 16 NEGRITA ALINEACION " + w + "\n"
+                      "  CAMPO MESA MARGEN 55 0 ANCHO 30 ALTO 10 FUENTE ARIAL 9 ALINEACION " + w + "\n");
+    InitReport(definition.c_str(), nullptr);
+    const int32_t band = Band("COMANDA");
+    AgrItem(band, Item(band, "NUMERO"), "Comanda 0347");
+    AgrItem(band, Item(band, "MESA"), "Mesa 12");
+    const Pdf pdf = Export("valign.pdf");
+    ASSERT_EQ(pdf.pages.size(), 1u);
+    const Word* big = pdf.pages[0].Find("Comanda");
+    const Word* small = pdf.pages[0].Find("Mesa");
+    ASSERT_TRUE(big && small);
+    ASSERT_GT(big->h, small->h + 3);
+    if (w == "ARRIBA") {
+      EXPECT_NEAR(big->y, Mm(5), kTol);
+      EXPECT_NEAR(small->y, Mm(5), kTol);
+    } else if (w == "CENTRO") {
+      EXPECT_NEAR(big->y + big->h / 2, Mm(10), kTol);
+      EXPECT_NEAR(small->y + small->h / 2, Mm(10), kTol);
+    } else {
+      EXPECT_NEAR(big->y + big->h, Mm(15), kTol);
+      EXPECT_NEAR(small->y + small->h, Mm(15), kTol);
+    }
+  }
+}
+
 // The long text wraps in its 30 mm field; "after" is the next row's key.
 struct Stretch {
   std::vector<Word> lines;  // first word of each line of the long text

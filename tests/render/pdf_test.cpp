@@ -304,5 +304,58 @@ TEST(PdfFile, RollPastTheLongestPageGoesOnInNewPages) {
   EXPECT_NE(text.output.find("Total", at), std::string::npos);
 }
 
+// The colour at a point of the page, in millimetres, as 0xRRGGBB.
+std::uint32_t ColourAt(cairo_surface_t* s, double xMm, double yMm, double dpi) {
+  const int x = static_cast<int>(xMm / 25.4 * dpi), y = static_cast<int>(yMm / 25.4 * dpi);
+  const unsigned char* px = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s) + 4 * x;
+  return static_cast<std::uint32_t>(px[2]) << 16 | static_cast<std::uint32_t>(px[1]) << 8 | px[0];
+}
+
+// RELLENO in the PDF (drawn by poppler) and on the PNG page: the fill inside,
+// the outline over it, the page outside an ellipse's curve, no fill without
+// the clause, and a fill with no outline behind the heading that spans both
+// columns of the labels across.
+TEST(PdfFile, FilledShapesInThePdfAndOnThePngPage) {
+  InitReport(Fixture("fills.rep").c_str(), nullptr);
+  const int32_t band = FindBand("ETIQUETA");
+  for (const char* label : {"uno", "dos", "tres"}) AgrItem(band, FindItem(band, "TEXTO"), label);
+  const fs::path dir = TestDir();
+  const fs::path pdf = dir / "fills.pdf";
+  ASSERT_EQ(VireloExportPdf(pdf.c_str()), 1);
+  constexpr double dpi = 100;
+  ASSERT_EQ(VireloExportPng((dir / "png-%d.png").c_str(), static_cast<int>(dpi)), 1);
+  const Result raster = Command("pdftoppm -r 100 -png -singlefile '" + pdf.string() + "' '" + (dir / "pdf").string() + "'");
+  ASSERT_EQ(raster.status, 0) << raster.output;
+  const Surface png = LoadPng(dir / "png-1.png"), fromPdf = LoadPng(dir / "pdf.png");
+  ASSERT_TRUE(png && fromPdf);
+  const struct {
+    const char* what;
+    double x, y;  // mm on the page
+    std::uint32_t colour;
+  } points[] = {
+      {"inside the first label's rectangle", 9, 20, 0xFF0000},
+      {"inside the second label's rectangle", 69, 20, 0xFF0000},
+      {"inside the third label's rectangle, on the second row", 9, 40, 0xFF0000},
+      {"the middle of the ellipse", 35, 23, 0xFFFF00},
+      {"the ellipse's outline over its fill", 27, 23, 0x0000FF},
+      {"inside the ellipse's box, outside its curve", 28, 16, 0xFFFFFF},
+      {"inside the shape without RELLENO", 54, 23, 0xFFFFFF},
+      {"the heading's band without an outline", 100, 9, 0x808080},
+      {"the heading's band at its edge", 5.3, 5.3, 0x808080},
+      {"outside every shape, in the empty cell", 100, 45, 0xFFFFFF},
+  };
+  for (const auto& [name, surface] : {std::pair{"PNG", png.get()}, std::pair{"PDF", fromPdf.get()}}) {
+    for (const auto& p : points) {
+      const std::uint32_t got = ColourAt(surface, p.x, p.y, dpi);
+      for (int shift : {16, 8, 0}) {
+        EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(p.colour >> shift & 0xFF), 40)
+            << name << ": " << p.what << std::hex << " is " << got;
+      }
+    }
+  }
+  EXPECT_LE(Unmatched(png.get(), fromPdf.get(), 160), 12) << "on the PNG page, not in the PDF";
+  EXPECT_LE(Unmatched(fromPdf.get(), png.get(), 160), 12) << "in the PDF, not on the PNG page";
+}
+
 }  // namespace
 }  // namespace virelo::test

@@ -11,6 +11,7 @@ set(VIRELO_UNIT_PORTABLE
   directory_test.cpp
   feed_test.cpp
   header_test.cpp
+  layout_clauses_test.cpp
   lexer_test.cpp
   limits_test.cpp
   page_count_test.cpp

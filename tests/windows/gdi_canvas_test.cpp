@@ -1,6 +1,6 @@
 // The GDI canvas on a bitmap, read back pixel by pixel: where the transform
 // puts a page, nested clips and what PopClip gives back, fill rules, dashes,
-// pictures with and without transparency, the preview's sheet, the context
+// filled shapes under their outline, pictures with and without transparency, the preview's sheet, the context
 // left as it was found, and PNG pages at their resolution.
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -142,6 +142,24 @@ TEST(GdiCanvas, FillRulesOfAPath) {
     Draw(b, PageOf(100, 100, {p}), 0, 0, 1);
     EXPECT_EQ(b.At(20, 20), kRed);
     EXPECT_EQ(b.At(50, 50), evenOdd ? kWhite : kRed);
+  }
+}
+
+TEST(GdiCanvas, FilledShapesUnderTheirOutline) {
+  for (const bool ellipse : {false, true}) {
+    SCOPED_TRACE(ellipse ? "ellipse" : "rectangle");
+    Box box = Filled(10, 10, 80, 60, ellipse ? 0xFFFF00 : kRed);
+    box.ellipse = ellipse;
+    box.stroked = true;
+    box.stroke.width = 4;
+    box.stroke.color = Colour(kBlue);
+    Bitmap b(100, 100, kWhite);
+    Draw(b, PageOf(100, 100, {box}), 0, 0, 1);
+    EXPECT_EQ(b.At(50, 40), ellipse ? 0xFFFF00u : kRed) << "the fill";
+    EXPECT_EQ(b.At(10, 40), kBlue) << "the outline, over the fill";
+    EXPECT_EQ(b.At(50, 10), kBlue);
+    EXPECT_EQ(b.At(5, 40), kWhite) << "outside";
+    EXPECT_EQ(b.At(14, 14), ellipse ? kWhite : kRed) << "a corner of the box";
   }
 }
 

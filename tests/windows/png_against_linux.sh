@@ -29,6 +29,7 @@ cases=(
   "drawing tests/fixtures/render/drawing.rep $rel/drawing.tsv"
   "ventas examples/ventas.rep examples/ventas.tsv"
   "rtl tests/fixtures/render/rtl.rep tests/fixtures/render/rtl.tsv"
+  "fills tests/fixtures/render/fills.rep tests/fixtures/render/fills.tsv"
   "pictures $rel/pictures/pictures.rep $rel/pictures/pictures.tsv"
   "long $rel/pictures/long.rep $rel/pictures/long.tsv"
 )

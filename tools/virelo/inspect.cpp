@@ -90,7 +90,7 @@ std::string BandLinks(const json& b) {
 struct ItemMembers {
   enum Field {
     kAutoSize, kAutoWidth, kBarType, kCaption, kCenter, kCharWidth, kData, kExpression, kFormat, kKind,
-    kName, kNumber, kShape, kStretch, kText,
+    kName, kNumber, kShape, kStretch, kText, kFill, kVerticalAlignment,
     kLeft, kTop, kWidth, kHeight,  // of "size"
     kPenStyle, kPenWidth, kPenColor,  // of "pen"
     kFieldCount
@@ -137,9 +137,11 @@ std::optional<ItemMembers::Field> FieldNamed(std::string_view object, std::strin
   static constexpr Named kFields[] = {
       {"", "autoSize", F::kAutoSize}, {"", "autoWidth", F::kAutoWidth}, {"", "barType", F::kBarType},
       {"", "caption", F::kCaption},   {"", "center", F::kCenter},       {"", "charWidth", F::kCharWidth},
-      {"", "data", F::kData},         {"", "expression", F::kExpression}, {"", "format", F::kFormat},
+      {"", "data", F::kData},         {"", "expression", F::kExpression}, {"", "fill", F::kFill},
+      {"", "format", F::kFormat},
       {"", "kind", F::kKind},         {"", "name", F::kName},           {"", "number", F::kNumber},
       {"", "shape", F::kShape},       {"", "stretch", F::kStretch},     {"", "text", F::kText},
+      {"", "verticalAlignment", F::kVerticalAlignment},
       {"pen", "color", F::kPenColor}, {"pen", "style", F::kPenStyle},   {"pen", "width", F::kPenWidth},
       {"size", "height", F::kHeight}, {"size", "left", F::kLeft},       {"size", "top", F::kTop},
       {"size", "width", F::kWidth},
@@ -152,19 +154,28 @@ std::optional<ItemMembers::Field> FieldNamed(std::string_view object, std::strin
   return found->field;
 }
 
+// A text's place in its field's height, when it is not the top.
+std::string VerticalText(const ItemMembers& item) {
+  if (!item.Has(ItemMembers::kVerticalAlignment)) return {};
+  return item[ItemMembers::kVerticalAlignment].get<std::string>() == "center" ? ", vertically centred"
+                                                                              : ", at the bottom";
+}
+
 std::string ItemDetail(const ItemMembers& item) {
   using F = ItemMembers;
   const std::string kind = item.Has(F::kKind) ? item[F::kKind].get<std::string>() : "";
-  if (kind == "text") return "caption \"" + item[F::kCaption].get<std::string>() + "\"";
+  if (kind == "text") return "caption \"" + item[F::kCaption].get<std::string>() + "\"" + VerticalText(item);
   if (kind == "system data") {
     std::string s = item[F::kData].get<std::string>();
     if (!item[F::kText].get<std::string>().empty()) s = "\"" + item[F::kText].get<std::string>() + "\" + " + s;
-    return s;
+    return s + VerticalText(item);
   }
-  if (kind == "constant") return item[F::kExpression].get<std::string>();
+  if (kind == "constant") return item[F::kExpression].get<std::string>() + VerticalText(item);
   if (kind == "shape") {
-    return item[F::kShape].get<std::string>() + ", pen " + item[F::kPenStyle].get<std::string>() + " " +
-           Num(item[F::kPenWidth]) + " " + ColourName(item[F::kPenColor].get<int>());
+    std::string s = item[F::kShape].get<std::string>() + ", pen " + item[F::kPenStyle].get<std::string>() + " " +
+                    Num(item[F::kPenWidth]) + " " + ColourName(item[F::kPenColor].get<int>());
+    if (item.Has(F::kFill)) s += ", fill " + ColourName(item[F::kFill].get<int>());
+    return s;
   }
   if (kind == "barcode") {
     std::string s = item[F::kBarType].get<std::string>();
@@ -333,7 +344,7 @@ void PrintReport(const std::string& file, const Description& description, std::o
                              " (" + Num(paper["widthMm"]) + " x " + Num(paper["lengthMm"]) + " mm)"});
   settings.Add({"Margins", "left " + Num(m["left"]) + ", top " + Num(m["top"]) + ", right " + Num(m["right"]) +
                                ", bottom " + Num(m["bottom"])});
-  settings.Add({"Columns", Num(d["columns"])});
+  settings.Add({"Columns", Num(d["columns"]) + (d.contains("columnOrder") ? ", across" : "")});
   settings.Add({"Font", FontText(d["font"])});
   settings.Add({"Printer", PrinterText(d)});
   settings.Print(out, "");
