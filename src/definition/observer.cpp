@@ -34,6 +34,9 @@ std::vector<std::string_view> TableWords(WordTable table) {
     case WordTable::Colour: return ColourWords();
     case WordTable::Style: return StyleWords();
     case WordTable::PenStyle: return PenStyleWords();
+    case WordTable::CalcOperation: return CalcOperationWords();
+    case WordTable::CalcReset: return CalcResetWords();
+    case WordTable::DecimalSeparator: return {",", "."};
   }
   return {};
 }

@@ -33,7 +33,10 @@ enum class WordTable {
   QRLevel,
   Colour,
   Style,
-  PenStyle
+  PenStyle,
+  CalcOperation,
+  CalcReset,
+  DecimalSeparator
 };
 
 // Empty defaults: an observer overrides what it wants to hear about.

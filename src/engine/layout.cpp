@@ -8,6 +8,7 @@
 #include "engine/graphic_fields.h"
 #include "engine/limits.h"
 #include "platform/encoding.h"
+#include "platform/messages.h"
 #include "texts/texts.h"
 
 namespace virelo::engine {
@@ -353,6 +354,7 @@ void PageLayout::StartPage(PrintContext& context) {
   bottomLimit_ = printable_.y + printable_.h - footerHeight_;
   rollLimit_ = kMaxRollPagePt - report_.Page().MarginsPt()[3] - footerHeight_;
 
+  computed_.PageStarted();
   double top = printable_.y;
   top = PlaceFixedBands(TQRBandType::rbPageHeader, top, context);
   columnTop_ = top;
@@ -393,6 +395,7 @@ void PageLayout::NextColumn(PrintContext& context) {
 
 void PageLayout::BeginPass(TQuickRep&, PrintContext& context) {
   pageCount_ = 0;
+  computed_.BeginPass(report_);
   StartPage(context);
 }
 
@@ -403,6 +406,8 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
   } else if (band.ForceNewColumn && bandsInColumn_) {
     NextColumn(context);
   }
+  // Read now: by the time the band is placed the feed may hold another record.
+  computed_.Read(band, context, record_);
   Build(band, columnWidth_, context, scratch_);
   if (y_ + scratch_.height > bottomLimit_ + kSlack && bandsInColumn_) {
     NextColumn(context);
@@ -413,6 +418,9 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
     StartPage(context);
     Build(band, columnWidth_, context, scratch_);
   }
+  CountPlacedBand(record_);
+  // A band that shows computed fields of its own shows itself counted.
+  if (record_.band && computed_.Holds(band)) Build(band, columnWidth_, context, scratch_);
   const double x = printable_.x + column_ * columnWidth_;
   // A roll has no bottom to align to: the band simply follows.
   const bool atBottom = band.AlignToBottom && !roll_;
@@ -425,6 +433,14 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
   bandsInColumn_ = true;
 }
 
-void PageLayout::EndPass(TQuickRep&, PrintContext& context) { FinishPage(context); }
+void PageLayout::CountPlacedBand(const ComputedValues::Record& record) { computed_.Placed(record); }
+
+void PageLayout::RunStarted(const TQRSubDetail& subDetail, PrintContext&) { computed_.RunStarted(subDetail); }
+
+void PageLayout::EndPass(TQuickRep&, PrintContext& context) {
+  FinishPage(context);
+  // Once, from the pass that prints: the page-counting pass reads the same values.
+  if (!heightsOnly_ && !computed_.Notice().empty()) platform::ShowMessage(computed_.Notice());
+}
 
 }  // namespace virelo::engine

@@ -15,6 +15,9 @@
 //                  text is wider than the field; AutoSize widens the field to its text (keeping the edge its
 //                  alignment holds); AutoStretch grows the field, and with it the band, to fit its lines; an empty
 //                  label prints its line list; anything reaching beyond its band is clipped to the band
+//   computed       a flowing band's values count for computed fields when it is placed on its final page
+//                  (CountPlacedBand): a band held back or moved on counts where it lands, with the values read
+//                  when it arrived; page resets come before the page headers, group resets at a run's start
 //   roll           on a roll (custom paper of length 0) the page is as long as its content: the page footers follow
 //                  it, and the page ends at the footers plus the bottom margin; nothing breaks it until a band would
 //                  take it past kMaxRollPagePt, which starts a new page as a full page would
@@ -23,6 +26,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/computed.h"
 #include "engine/pass.h"
 #include "render/canvas.h"
 #include "render/text.h"
@@ -54,6 +58,7 @@ class PageLayout : public BandSink {
   void BeginPass(TQuickRep& report, PrintContext& context) override;
   void LayOut(const TQRCustomBand& band, PrintContext& context) override;
   void EndPass(TQuickRep& report, PrintContext& context) override;
+  void RunStarted(const TQRSubDetail& subDetail, PrintContext& context) override;
 
   int Pages() const { return pageCount_; }
 
@@ -86,6 +91,10 @@ class PageLayout : public BandSink {
   // Takes out of a clipped image the text that lies wholly outside the band.
   void DropClippedText(BandImage& image, double width);
 
+  // Every flowing band goes through here as it is put on the page where it
+  // stays; the record was read when the band arrived.
+  void CountPlacedBand(const ComputedValues::Record& record);
+
   void StartPage(PrintContext& context);
   void FinishPage(PrintContext& context);
   void NextColumn(PrintContext& context);
@@ -117,6 +126,9 @@ class PageLayout : public BandSink {
   double y_ = 0;
   bool bandsOnPage_ = false;
   bool bandsInColumn_ = false;
+
+  ComputedValues computed_;
+  ComputedValues::Record record_;  // of the band being laid out
 
   BandImage scratch_;
   std::vector<render::TextRun> runs_;  // a label's lines, reused

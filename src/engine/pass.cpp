@@ -59,6 +59,7 @@ class Pass {
     bool more = true;
     sd.OnNeedData(sd, more);
     if (!more) return;
+    if (sink_) sink_->RunStarted(sd, context_);
     Emit(sd.HeaderBand());
     while (more) {
       Emit(&sd);

@@ -28,6 +28,9 @@ class BandSink {
   // A sink that makes pages keeps context.pageNumber at the page it fills.
   virtual void LayOut(const TQRCustomBand& band, PrintContext& context) = 0;
   virtual void EndPass(TQuickRep& /*report*/, PrintContext& /*context*/) {}
+  // A sub-detail's run of records begins: before its header band, once its
+  // first record is known to come.
+  virtual void RunStarted(const TQRSubDetail& /*subDetail*/, PrintContext& /*context*/) {}
 };
 
 // Runs one pass into the sink. Returns false, doing nothing, when a pass of

@@ -89,7 +89,7 @@ std::string BandLinks(const json& b) {
 // hundred bytes or so.
 struct ItemMembers {
   enum Field {
-    kAutoSize, kAutoWidth, kBarType, kCaption, kCenter, kCharWidth, kData, kExpression, kFormat, kKind,
+    kAutoSize, kAutoWidth, kBarType, kCaption, kCenter, kCharWidth, kComputation, kData, kExpression, kFormat, kKind,
     kName, kNumber, kShape, kStretch, kText,
     kLeft, kTop, kWidth, kHeight,  // of "size"
     kPenStyle, kPenWidth, kPenColor,  // of "pen"
@@ -137,6 +137,7 @@ std::optional<ItemMembers::Field> FieldNamed(std::string_view object, std::strin
   static constexpr Named kFields[] = {
       {"", "autoSize", F::kAutoSize}, {"", "autoWidth", F::kAutoWidth}, {"", "barType", F::kBarType},
       {"", "caption", F::kCaption},   {"", "center", F::kCenter},       {"", "charWidth", F::kCharWidth},
+      {"", "computation", F::kComputation},
       {"", "data", F::kData},         {"", "expression", F::kExpression}, {"", "format", F::kFormat},
       {"", "kind", F::kKind},         {"", "name", F::kName},           {"", "number", F::kNumber},
       {"", "shape", F::kShape},       {"", "stretch", F::kStretch},     {"", "text", F::kText},
@@ -162,6 +163,7 @@ std::string ItemDetail(const ItemMembers& item) {
     return s;
   }
   if (kind == "constant") return item[F::kExpression].get<std::string>();
+  if (kind == "computed") return item[F::kComputation].get<std::string>();
   if (kind == "shape") {
     return item[F::kShape].get<std::string>() + ", pen " + item[F::kPenStyle].get<std::string>() + " " +
            Num(item[F::kPenWidth]) + " " + ColourName(item[F::kPenColor].get<int>());
