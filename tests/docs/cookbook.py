@@ -15,6 +15,7 @@ import struct
 import subprocess
 import sys
 from collections import Counter
+from decimal import ROUND_HALF_UP, Decimal
 from pathlib import Path
 
 EXAMPLES = ["ticket", "ventas_departamentos", "etiquetas"]
@@ -52,6 +53,16 @@ def pdf_pages(pdf):
     return [[l for l in page if l] for page in pages if any(l.strip() for l in page)]
 
 
+def amount(text):
+    """A value written as Spanish shops write it, 1.234,56."""
+    return Decimal(text.replace(".", "").replace(",", "."))
+
+
+def money(value):
+    """As the mask '#,##0.00' prints it under DECIMAL ','."""
+    return f"{value.quantize(Decimal('0.01'), ROUND_HALF_UP):,.2f}".translate(str.maketrans(",.", ".,"))
+
+
 def in_order(wanted, lines):
     rest = iter(lines)
     return all(any(w == l for l in rest) for w in wanted)
@@ -77,17 +88,20 @@ def check_ventas(pages, data):
     for n, page in enumerate(pages, 1):
         if f"Página {n} de {count}" not in page:
             fail(f"ventas_departamentos: page {n} lacks 'Página {n} de {count}': {page[-3:]}")
-    # Every department, then its own subtotal, in the order the records were given.
-    wanted, text = [], None
-    for band, item, value in data:
+    # Every department, then its subtotal and at the end the grand total, as
+    # the report computed them, against the sums of the data's own amounts.
+    wanted, department, subtotal, total = [], None, Decimal(0), Decimal(0)
+    for band, item, value in data + [("DEPARTAMENTO", "NOMBRE", None)]:
         if band == "DEPARTAMENTO":
-            wanted.append(value)
-        elif item == "TEXTO_SUBTOTAL":
-            text = value
-        elif item == "IMPORTE_SUBTOTAL":
-            wanted.append(f"{text} {value}")
-        elif band == "TOTALES":
-            wanted.append(f"Total general {value}")
+            if department is not None:
+                wanted.append(f"Subtotal {department} {money(subtotal)}")
+            department, subtotal = value, Decimal(0)
+            if value is not None:
+                wanted.append(value)
+        elif item == "IMPORTE":
+            subtotal += amount(value)
+            total += amount(value)
+    wanted.append(f"Total general {money(total)}")
     lines = [l for page in pages for l in page]
     if not in_order(wanted, lines):
         fail(f"ventas_departamentos: departments, subtotals and total not in order: {wanted}")
