@@ -18,7 +18,7 @@ from collections import Counter
 from decimal import ROUND_HALF_UP, Decimal
 from pathlib import Path
 
-EXAMPLES = ["ticket", "ventas_departamentos", "etiquetas"]
+EXAMPLES = ["ticket", "ventas_departamentos", "factura", "etiquetas"]
 DOCS_DPI = 90   # the pictures in docs/, see scripts/cookbook-images.sh
 SCAN_DPI = 200  # a modest scanner's view: every bar at least two pixels wide
 
@@ -107,13 +107,36 @@ def check_ventas(pages, data):
         fail(f"ventas_departamentos: departments, subtotals and total not in order: {wanted}")
 
 
+def check_factura(pages, data):
+    """Each page carries forward what the pages before it printed, and its footer what it ends on."""
+    if len(pages) < 3:
+        fail(f"factura: {len(pages)} page(s), the example is meant to run over three")
+    codes = {value for band, item, value in data if item == "CODIGO"}
+    before, rows = Decimal(0), 0
+    for n, page in enumerate(pages, 1):
+        on_page = [amount(l.split()[-1]) for l in page if l.split()[0] in codes]
+        rows += len(on_page)
+        through = before + sum(on_page)
+        carried = [l for l in page if l.startswith("Suma anterior")]
+        if carried != ([f"Suma anterior {money(before)}"] if n > 1 else []):
+            fail(f"factura: page {n} carries {carried}, its pages before printed {money(before)}")
+        if f"Suma y sigue {money(through)}" not in page:
+            fail(f"factura: page {n} lacks 'Suma y sigue {money(through)}': {page[-3:]}")
+        before = through
+    lines = [l for page in pages for l in page]
+    given = sum(amount(value) for band, item, value in data if item == "IMPORTE")
+    if rows != len(codes) or before != given or not in_order([f"{rows} líneas Base imponible {money(given)}"], lines):
+        fail(f"factura: {rows} lines summing {money(before)} printed, the data gives {len(codes)} summing {money(given)}")
+
+
 def check_etiquetas(pages, data):
     labels = sum(1 for band, item, _ in data if item == "NOMBRE")
     if labels != 24 or len(pages) != 1:
         fail(f"etiquetas: {labels} labels on {len(pages)} pages, a full sheet of 24 on one expected")
 
 
-CHECKS = {"ticket": check_ticket, "ventas_departamentos": check_ventas, "etiquetas": check_etiquetas}
+CHECKS = {"ticket": check_ticket, "ventas_departamentos": check_ventas, "factura": check_factura,
+          "etiquetas": check_etiquetas}
 
 
 def main():
