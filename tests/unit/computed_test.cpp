@@ -102,6 +102,24 @@ TEST(Decimal, SumsOfAMillionValuesStayExact) {
   EXPECT_FALSE(big.Overflowed());
 }
 
+TEST(Decimal, ASumPastWhatItHoldsPrintsHashes) {
+  Decimal sum;
+  ASSERT_TRUE(ReadNumber(std::string(24, '9'), ',', sum));
+  int doublings = 0;
+  while (!sum.Overflowed() && doublings < 64) {
+    const Decimal copy = sum;
+    sum.Add(copy);
+    ++doublings;
+  }
+  // 10^24 doubled past 2^128 millionths: the 29th doubling, past 32 integer digits.
+  EXPECT_EQ(doublings, 29);
+  EXPECT_EQ(NumberMask("#,##0.00").Format(sum, ','), "###");
+  Decimal back;
+  ASSERT_TRUE(ReadNumber("-1", ',', back));
+  sum.Add(back);
+  EXPECT_TRUE(sum.Overflowed()) << "an overflowed sum stays so";
+}
+
 TEST(Decimal, AverageRoundsHalfAwayFromZeroAtSixDecimals) {
   const auto average = [](std::vector<const char*> values) {
     Decimal sum, v;
