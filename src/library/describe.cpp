@@ -415,6 +415,9 @@ std::size_t DescribeReport(const runtime::TQRep& report, char* buffer, std::size
   for (std::size_t i = 0; i < report.BandCount(); ++i) Band(w, report, numbers, *report.Band(i), static_cast<int>(i));
   w.End();
   w.Member("columns", page.Columns());
+  // Only when a definition changed it: descriptions of reports without DECIMAL stay as they were.
+  const char decimal = report.DecimalSeparator();
+  if (decimal != ',') w.TextMember("decimal", std::string_view(&decimal, 1));
   w.Member("defaultPrinter", printer.DefaultIndex());
   w.Key("font");
   Font(w, report.Font());

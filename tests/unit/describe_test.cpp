@@ -97,6 +97,8 @@ TEST(Describe, ComputedFieldsShowTheirComputation) {
   EXPECT_EQ(items[0]["computation"], "SUMA L.IMPORTE REINICIA GRUPO");
   EXPECT_EQ(items[1]["computation"], "CUENTA L");
   EXPECT_EQ(items[1]["format"], "0");
+  EXPECT_FALSE(json::parse(DescribeReport(*report)).contains("decimal")) << "the default is not described";
+  EXPECT_EQ(json::parse(DescribeReport(*test::ReportFrom("DECIMAL '.'")))["decimal"], ".");
 }
 
 // Texts arrive as written when they are UTF-8, else read as Windows-1252.

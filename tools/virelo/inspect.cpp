@@ -336,6 +336,7 @@ void PrintReport(const std::string& file, const Description& description, std::o
   settings.Add({"Margins", "left " + Num(m["left"]) + ", top " + Num(m["top"]) + ", right " + Num(m["right"]) +
                                ", bottom " + Num(m["bottom"])});
   settings.Add({"Columns", Num(d["columns"])});
+  if (d.contains("decimal")) settings.Add({"Decimal", "'" + d["decimal"].get<std::string>() + "'"});
   settings.Add({"Font", FontText(d["font"])});
   settings.Add({"Printer", PrinterText(d)});
   settings.Print(out, "");
