@@ -8,7 +8,7 @@ virelo=${1:-$root/build/tools/virelo/virelo}
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1798108245}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for name in ticket ventas_departamentos etiquetas; do
+for name in ticket ventas_departamentos factura etiquetas; do
   "$virelo" render "$root/examples/$name.rep" --data "$root/examples/$name.tsv" -o "$tmp/$name-%d.png" --dpi 90
   cp "$tmp/$name-1.png" "$root/docs/$name-page1.png"
 done

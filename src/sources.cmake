@@ -36,10 +36,12 @@ set(VIRELO_SOURCES_SHARED
   engine/band_order.cpp
   engine/bands.cpp
   engine/component.cpp
+  engine/computed.cpp
   engine/graphic_fields.cpp
   engine/graphics_painter.cpp
   engine/labels.cpp
   engine/layout.cpp
+  engine/numbers.cpp
   engine/output.cpp
   engine/pass.cpp
   engine/preview.cpp

@@ -104,13 +104,24 @@ void Margen(HeaderState& s) {
   page.SetBottomMargin((*s.margins)[3]);
 }
 
+// DECIMAL ',' | DECIMAL '.': the token is consumed whatever it is
+void DecimalClause(HeaderState& s) {
+  SigPalabra(s.r);
+  if (s.r.token == "," || s.r.token == ".") {
+    s.report.SetDecimalSeparator(s.r.token[0]);
+  } else if (s.r.observer) {
+    s.r.observer->UnknownWord(WordTable::DecimalSeparator, s.r.token, s.r.TokenPosition());
+  }
+  SigPalabra(s.r);
+}
+
 // BANDA band section
 void Banda(HeaderState& s) { LeaBanda(s.report, s.r); }
 
 constexpr Word<HeaderClause> kHeaderClauses[] = {
     {"TITULO", Titulo}, {"COLUMNAS", Columnas}, {"IMPRESORA", Impresora}, {"MEDIDA", Medida},
-    {"PAPEL", Papel},   {"FUENTE", Fuente},     {"MARGEN", Margen},       {"BANDA", Banda},
-    {"ORDEN", Orden},
+    {"PAPEL", Papel},   {"FUENTE", Fuente},     {"MARGEN", Margen},       {"DECIMAL", DecimalClause},
+    {"BANDA", Banda},   {"ORDEN", Orden},
 };
 
 struct FileCloser {

@@ -13,8 +13,16 @@ using namespace virelo::engine;
 
 constexpr Word<FieldKind> kFieldKinds[] = {
     {"SISTEMA", FieldKind::SysData}, {"FIGURA", FieldKind::Shape}, {"CONSTANTE", FieldKind::Expr},
-    {"BARRAS", FieldKind::BarCode},  {"IMAGEN", FieldKind::Image},
+    {"BARRAS", FieldKind::BarCode},  {"IMAGEN", FieldKind::Image},   {"CALCULO", FieldKind::Computed},
 };
+
+constexpr Word<CalcOperation> kCalcOperations[] = {
+    {"SUMA", CalcOperation::Sum},       {"PROMEDIO", CalcOperation::Average}, {"MINIMO", CalcOperation::Minimum},
+    {"MAXIMO", CalcOperation::Maximum}, {"CUENTA", CalcOperation::Count},     {"ULTIMO", CalcOperation::Last},
+};
+
+constexpr Word<CalcReset> kCalcResets[] = {
+    {"GRUPO", CalcReset::Group}, {"PAGINA", CalcReset::Page}, {"INFORME", CalcReset::Report}};
 
 constexpr Word<TAlignment> kAlignments[] = {
     {"IZQUIERDA", TAlignment::taLeftJustify},
@@ -52,13 +60,36 @@ void Alto(TextSection& s) { LeaAlto(s.r, s.field, "Alto del campo"); }
 void Ancho(TextSection& s) { LeaAncho(s.r, s.field, "Ancho del campo"); }
 // TIPO token
 void Tipo(TextSection& s) { s.field.Lines().Add("TIPO=" + LeaTexto(s.r)); }
-// FORMATO token
-void Formato(TextSection& s) { s.field.Lines().Add("FORMATO=" + LeaTexto(s.r)); }
+// FORMATO token: a computed field prints through the first mask; any other
+// field keeps it as a note for the host
+void Formato(TextSection& s) {
+  const std::string mask = LeaTexto(s.r);
+  auto* computed = dynamic_cast<TQRComputed*>(&s.field);
+  if (computed && computed->Mask().empty()) computed->SetMask(mask);
+  s.field.Lines().Add("FORMATO=" + mask);
+}
 // JUSTIFICACION [IZQUIERDA|DERECHA|CENTRO]
 void Justificacion(TextSection& s) { s.field.Alignment = LeaAlineacion(s.r); }
 
 // ALINEACION [ARRIBA|CENTRO|ABAJO]
 void Alineacion(TextSection& s) { s.field.VerticalAlignment = LeaAlineacionVertical(s.r); }
+
+bool IsTextClause(std::string_view token);
+
+// REINICIA [GRUPO|PAGINA|INFORME]: only a computed field takes it
+void Reinicia(TextSection& s) {
+  LectorDefinicion& r = s.r;
+  SigPalabra(r);
+  const auto reset = LookUp(kCalcResets, r.token);
+  if (!reset) {
+    if (r.observer && !IsTextClause(r.token) && !AtSectionEnd(r, true)) {
+      r.observer->UnknownWord(WordTable::CalcReset, r.token, r.TokenPosition());
+    }
+    return;
+  }
+  if (auto* computed = dynamic_cast<TQRComputed*>(&s.field)) computed->Reset = *reset;
+  SigPalabra(r);
+}
 
 // MARGEN [left [top [n [n]]]]
 void Margen(TextSection& s) { LeaPosicion(s.r, s.field); }
@@ -88,7 +119,10 @@ constexpr Word<TextClause> kTextClauses[] = {
     {"FUENTE", Fuente},   {"ALTO", Alto},       {"ANCHO", Ancho},     {"TIPO", Tipo},
     {"FORMATO", Formato}, {"JUSTIFICACION", Justificacion},           {"MARGEN", Margen},
     {"EXPANDE", Expande}, {"PARTIR", Partir},   {"VALOR", Valor},     {"ALINEACION", Alineacion},
+    {"REINICIA", Reinicia},
 };
+
+bool IsTextClause(std::string_view token) { return LookUp(kTextClauses, token).has_value(); }
 
 }  // namespace
 
@@ -97,6 +131,8 @@ std::vector<std::string_view> AlignmentWords() { return WordsOf(kAlignments); }
 std::vector<std::string_view> VerticalAlignmentWords() { return WordsOf(kVerticalAlignments); }
 std::vector<std::string_view> SystemWords() { return WordsOf(kSysData); }
 std::vector<std::string_view> TextClauseWords() { return WordsOf(kTextClauses); }
+std::vector<std::string_view> CalcOperationWords() { return WordsOf(kCalcOperations); }
+std::vector<std::string_view> CalcResetWords() { return WordsOf(kCalcResets); }
 
 void LeaCampo(runtime::TQRep& report, TQRCustomBand& band, LectorDefinicion& r) {
   SigPalabra(r);
@@ -109,7 +145,8 @@ void LeaCampo(runtime::TQRep& report, TQRCustomBand& band, LectorDefinicion& r) 
   const ReadPosition kindAt = r.TokenPosition();
   const FieldKind kind = LeaTipoCampo(r);
   if (r.observer) {
-    const bool text = kind == FieldKind::Label || kind == FieldKind::SysData || kind == FieldKind::Expr;
+    const bool text = kind == FieldKind::Label || kind == FieldKind::SysData || kind == FieldKind::Expr ||
+                      kind == FieldKind::Computed;
     r.observer->FieldStarted(name, text ? Section::TextField : Section::GraphicField, namedAt);
     if (unknownKind) r.observer->UnknownWord(WordTable::FieldKind, kindWord, kindAt);
   }
@@ -124,6 +161,7 @@ void LeaCampo(runtime::TQRep& report, TQRCustomBand& band, LectorDefinicion& r) 
     case FieldKind::Label:
     case FieldKind::SysData:
     case FieldKind::Expr:
+    case FieldKind::Computed:
       LeaCampoTexto(kind, name, band, report, r);
       break;
     case FieldKind::Shape:
@@ -148,6 +186,7 @@ void LeaCampoTexto(FieldKind kind, const std::string& name, TQRCustomBand& band,
   switch (kind) {
     case FieldKind::SysData: field = report.CreateOwned<TQRSysData>(); break;
     case FieldKind::Expr: field = report.CreateOwned<TQRExpr>(); break;
+    case FieldKind::Computed: field = report.CreateOwned<TQRComputed>(); break;
     default: field = report.CreateOwned<TQRLabel>(); break;
   }
   field->SetName(name);
@@ -156,6 +195,7 @@ void LeaCampoTexto(FieldKind kind, const std::string& name, TQRCustomBand& band,
   field->AutoStretch = false;
   field->WordWrap = true;
 
+  if (auto* computed = dynamic_cast<TQRComputed*>(field)) LeaCalculo(r, *computed);
   TextSection section{r, *field};
   while (!AtSectionEnd(r, true)) {
     if (const auto clause = LookUp(kTextClauses, r.token)) {
@@ -235,6 +275,25 @@ void LeaSistema(LectorDefinicion& r, TQRSysData& field) {
 void LeaConstante(LectorDefinicion& r, TQRExpr& field) {
   SigPalabra(r);
   field.Expression = "'" + r.token.substr(0, 253) + "'";
+  SigPalabra(r);
+}
+
+// CALCULO operation BANDA[.CAMPO], on the token after CALCULO; an unknown
+// operation word is taken as SUMA's place, and a clause word is left alone
+void LeaCalculo(LectorDefinicion& r, TQRComputed& field) {
+  if (r.observer) r.observer->ClauseRead(Section::TextField, "CALCULO", r.TokenPosition());
+  const auto taken = [&] { return LookUp(kTextClauses, r.token) || AtSectionEnd(r, true); };
+  if (const auto operation = LookUp(kCalcOperations, r.token)) {
+    field.Operation = *operation;
+    SigPalabra(r);
+  } else if (!taken()) {
+    if (r.observer) r.observer->UnknownWord(WordTable::CalcOperation, r.token, r.TokenPosition());
+    SigPalabra(r);
+  }
+  if (taken()) return;
+  const std::size_t dot = r.token.find('.');
+  field.SourceBand = r.token.substr(0, dot);
+  field.SourceItem = dot == std::string::npos ? std::string() : r.token.substr(dot + 1);
   SigPalabra(r);
 }
 

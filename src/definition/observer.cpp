@@ -36,6 +36,9 @@ std::vector<std::string_view> TableWords(WordTable table) {
     case WordTable::PenStyle: return PenStyleWords();
     case WordTable::ColumnOrder: return ColumnOrderWords();
     case WordTable::VerticalAlignment: return VerticalAlignmentWords();
+    case WordTable::CalcOperation: return CalcOperationWords();
+    case WordTable::CalcReset: return CalcResetWords();
+    case WordTable::DecimalSeparator: return {",", "."};
   }
   return {};
 }

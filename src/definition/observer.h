@@ -35,7 +35,10 @@ enum class WordTable {
   Style,
   PenStyle,
   ColumnOrder,
-  VerticalAlignment
+  VerticalAlignment,
+  CalcOperation,
+  CalcReset,
+  DecimalSeparator
 };
 
 // Empty defaults: an observer overrides what it wants to hear about.

@@ -7,6 +7,7 @@
 
 #include "definition/RepParser.h"
 #include "engine/bands.h"
+#include "engine/computed.h"
 #include "engine/graphic_fields.h"
 #include "engine/labels.h"
 #include "engine/report.h"
@@ -23,7 +24,7 @@ engine::TQRBandType LeaTipoBanda(LectorDefinicion& r);
 void LeaAvance(LectorDefinicion& r, bool& column, bool& page);
 engine::TQRCustomBand* LeaBandaRef(runtime::TQRep& report, LectorDefinicion& r);
 
-enum class FieldKind { Label, SysData, Expr, Shape, BarCode, Image };
+enum class FieldKind { Label, SysData, Expr, Computed, Shape, BarCode, Image };
 
 // CAMPO name [kind] {field clause}
 // Returns with CAMPO or BANDA current, or at end of input.
@@ -37,6 +38,7 @@ void LeaExpande(LectorDefinicion& r, bool& stretch, bool& size);
 bool LeaPartir(LectorDefinicion& r);
 void LeaSistema(LectorDefinicion& r, engine::TQRSysData& field);
 void LeaConstante(LectorDefinicion& r, engine::TQRExpr& field);
+void LeaCalculo(LectorDefinicion& r, engine::TQRComputed& field);
 
 void LeaCampoGrafico(FieldKind kind, const std::string& name, engine::TQRCustomBand& band,
                      runtime::TQRep& report, LectorDefinicion& r);
@@ -59,6 +61,8 @@ std::vector<std::string_view> BandClauseWords();
 std::vector<std::string_view> FieldKindWords();
 std::vector<std::string_view> AlignmentWords();
 std::vector<std::string_view> SystemWords();
+std::vector<std::string_view> CalcOperationWords();
+std::vector<std::string_view> CalcResetWords();
 std::vector<std::string_view> TextClauseWords();
 std::vector<std::string_view> ShapeWords();
 std::vector<std::string_view> BarTypeWords();

@@ -8,6 +8,7 @@
 #include "engine/graphic_fields.h"
 #include "engine/limits.h"
 #include "platform/encoding.h"
+#include "platform/messages.h"
 #include "texts/texts.h"
 
 namespace virelo::engine {
@@ -367,6 +368,7 @@ void PageLayout::StartPage(PrintContext& context) {
   bottomLimit_ = printable_.y + printable_.h - footerHeight_;
   rollLimit_ = kMaxRollPagePt - report_.Page().MarginsPt()[3] - footerHeight_;
 
+  computed_.PageStarted();
   double top = printable_.y;
   top = PlaceFixedBands(TQRBandType::rbPageHeader, top, context);
   columnTop_ = top;
@@ -412,10 +414,14 @@ void PageLayout::BeginPass(TQuickRep&, PrintContext& context) {
   instance_ = 0;
   aheadHolds_ = true;
   groups_.clear();
+  computed_.BeginPass(report_);
   StartPage(context);
 }
 
-void PageLayout::GroupOpened(const TQRSubDetail& subDetail) { groups_.push_back({&subDetail, false}); }
+void PageLayout::GroupOpened(const TQRSubDetail& subDetail) {
+  groups_.push_back({&subDetail, false});
+  computed_.RunStarted(subDetail);
+}
 
 void PageLayout::GroupClosed(const TQRSubDetail& subDetail) {
   for (auto it = groups_.rbegin(); it != groups_.rend(); ++it) {
@@ -484,6 +490,8 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
     NextColumn(context);
   }
   RepeatGroupHeaders(context);
+  // Read now: by the time the band is placed the feed may hold another record.
+  computed_.Read(band, context, record_);
   Build(band, columnWidth_, context, scratch_);
   const double kept = KeptBelow(band, instance, scratch_.height);
   if (y_ + scratch_.height + kept > bottomLimit_ + kSlack && bandsInColumn_) {
@@ -497,6 +505,9 @@ void PageLayout::LayOut(const TQRCustomBand& band, PrintContext& context) {
     RepeatGroupHeaders(context);
     Build(band, columnWidth_, context, scratch_);
   }
+  CountPlacedBand(record_);
+  // A band that shows computed fields of its own shows itself counted.
+  if (record_.band && computed_.Holds(band)) Build(band, columnWidth_, context, scratch_);
   if (measure_) measure_->push_back({&band, scratch_.height});
   // A roll has no bottom to align to: the band simply follows.
   PlaceInFlow(scratch_, band.AlignToBottom && !roll_);
@@ -541,6 +552,7 @@ void PageLayout::LayOutAcross(const TQRCustomBand& band, PrintContext& context) 
     NextRow();
   }
   const double width = spans ? printable_.w : columnWidth_;
+  computed_.Read(band, context, record_);
   Build(band, width, context, scratch_);
   // A lower row has less room still: a band that does not fit goes to the next page.
   const bool full = columnTop_ + scratch_.height > bottomLimit_ + kSlack ||
@@ -550,6 +562,8 @@ void PageLayout::LayOutAcross(const TQRCustomBand& band, PrintContext& context) 
     StartPage(context);
     Build(band, width, context, scratch_);  // the page number may have changed
   }
+  CountPlacedBand(record_);
+  if (record_.band && computed_.Holds(band)) Build(band, width, context, scratch_);
   const double x = printable_.x + (spans ? 0 : column_ * columnWidth_);
   const double y = atBottom ? std::max(columnTop_, bottomLimit_ - scratch_.height) : columnTop_;
   Place(scratch_, x, y, width);
@@ -562,6 +576,12 @@ void PageLayout::LayOutAcross(const TQRCustomBand& band, PrintContext& context) 
   bandsInColumn_ = true;
 }
 
-void PageLayout::EndPass(TQuickRep&, PrintContext& context) { FinishPage(context); }
+void PageLayout::CountPlacedBand(const ComputedValues::Record& record) { computed_.Placed(record); }
+
+void PageLayout::EndPass(TQuickRep&, PrintContext& context) {
+  FinishPage(context);
+  // Once, from the pass that prints: the page-counting pass reads the same values.
+  if (!heightsOnly_ && !computed_.Notice().empty()) platform::ShowMessage(computed_.Notice());
+}
 
 }  // namespace virelo::engine

@@ -28,6 +28,9 @@
 //                  their own across the page; ForceNewColumn starts a new row; AlignToBottom puts the band in a row
 //                  of its own at the bottom, and the page is then full
 //   valign         a text block shorter than its field sits at its top, middle or bottom; a taller one at the top
+//   computed       a flowing band's values count for computed fields when it is placed on its final page
+//                  (CountPlacedBand): a band held back or moved on counts where it lands, with the values read
+//                  when it arrived; page resets come before the page headers, group resets at a run's start
 //   roll           on a roll (custom paper of length 0) the page is as long as its content: the page footers follow
 //                  it, and the page ends at the footers plus the bottom margin; nothing breaks it until a band would
 //                  take it past kMaxRollPagePt, which starts a new page as a full page would
@@ -36,6 +39,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "engine/computed.h"
 #include "engine/pass.h"
 #include "render/canvas.h"
 #include "render/text.h"
@@ -109,6 +113,10 @@ class PageLayout : public BandSink {
   double KeptBelow(const TQRCustomBand& band, std::size_t instance, double height) const;
   // At the top of a fresh column: the headers of the open groups that repeat.
   void RepeatGroupHeaders(PrintContext& context);
+  // Every flowing band goes through here as it is put on the page where it
+  // stays; the record was read when the band arrived.
+  void CountPlacedBand(const ComputedValues::Record& record);
+
   void StartPage(PrintContext& context);
   void FinishPage(PrintContext& context);
   void NextColumn(PrintContext& context);
@@ -159,6 +167,8 @@ class PageLayout : public BandSink {
   PassHeights* measure_ = nullptr;
   std::size_t instance_ = 0;  // LayOut calls of this pass
   bool aheadHolds_ = false;   // this pass lays out the bands that were measured
+  ComputedValues computed_;
+  ComputedValues::Record record_;  // of the band being laid out
 
   BandImage scratch_;
   std::vector<render::TextRun> runs_;  // a label's lines, reused

@@ -39,6 +39,8 @@ class BandSink {
   // A sink that makes pages keeps context.pageNumber at the page it fills.
   virtual void LayOut(const TQRCustomBand& band, PrintContext& context) = 0;
   virtual void EndPass(TQuickRep& /*report*/, PrintContext& /*context*/) {}
+  // A sub-detail's run of records begins: before its header band, once its
+  // first record is known to come.
   virtual void GroupOpened(const TQRSubDetail& /*subDetail*/) {}
   virtual void GroupClosed(const TQRSubDetail& /*subDetail*/) {}
   // A sink that measures records the bands of its next passes into `into`

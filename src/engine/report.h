@@ -101,6 +101,11 @@ class TQuickRep : public TControl {
   TQRPrinterSettings& PrinterSettings() { return printerSettings_; }
   const TQRPrinterSettings& PrinterSettings() const { return printerSettings_; }
 
+  // The decimal separator computed fields read values and print numbers
+  // with, ',' or '.'; the other one groups thousands.
+  char DecimalSeparator() const { return decimalSeparator_; }
+  void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+
   bool ShowProgress() const { return showProgress_; }
   void SetShowProgress(bool show) { showProgress_ = show; }
 
@@ -236,6 +241,7 @@ class TQuickRep : public TControl {
   std::string reportTitle_;
   TQRPrinterSettings printerSettings_;
   bool showProgress_ = true;
+  char decimalSeparator_ = ',';
 };
 
 }  // namespace virelo::engine

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "definition/RepParser.h"
+#include "engine/computed.h"
 #include "engine/graphic_fields.h"
 #include "engine/graphics_painter.h"
 #include "engine/labels.h"
@@ -239,6 +240,57 @@ class ReportChecks {
     Fill(field, owner, name);
     if (barcode) Barcode(*barcode, owner, name);
     if (label) Label(*label, owner, name);
+    if (const auto* computed = dynamic_cast<const TQRComputed*>(&field)) Computed(*computed, band, owner, name);
+  }
+
+  // The band and item a computed field reads, and whether its resets can happen.
+  void Computed(const TQRComputed& field, const TQRCustomBand& band, const Observer::Owner* owner,
+                const std::string& name) {
+    const ReadPosition at = ClauseAt(owner, {"CALCULO"});
+    const std::string source = platform::ToUtf8(field.SourceBand) +
+                               (field.SourceItem.empty() ? "" : "." + platform::ToUtf8(field.SourceItem));
+    const TQRCustomBand* from = field.SourceBand.empty() ? nullptr : report_.BandNamed(field.SourceBand);
+    std::string problem;
+    if (field.SourceBand.empty()) {
+      problem = "names no band to compute from (CALCULO operation BANDA.CAMPO)";
+    } else if (!from) {
+      problem = "reads " + source + ", but the report has no band " + platform::ToUtf8(field.SourceBand);
+    } else if (from->BandType() != TQRBandType::rbDetail && from->BandType() != TQRBandType::rbSubDetail) {
+      problem = "reads band " + platform::ToUtf8(field.SourceBand) + ", a " + std::string(BandWord(from->BandType())) +
+                " band: only detail and sub-detail bands have records";
+    } else if (field.SourceItem.empty() && field.Operation != CalcOperation::Count) {
+      problem = "names band " + source + " without an item: only CUENTA counts a band's records";
+    } else if (!field.SourceItem.empty()) {
+      const std::ptrdiff_t index = from->ControlIndex(field.SourceItem);
+      const TControl* item = index >= 0 ? from->Control(static_cast<std::size_t>(index)) : nullptr;
+      if (!item) {
+        problem = "reads " + source + ", but band " + platform::ToUtf8(field.SourceBand) + " has no item " +
+                  platform::ToUtf8(field.SourceItem);
+      } else if (!dynamic_cast<const TQRCustomLabel*>(item) || dynamic_cast<const TQRComputed*>(item)) {
+        problem = "reads " + source + ", which is no text field the host gives values to";
+      }
+    }
+    if (!problem.empty()) {
+      notes_.Add("computed-source", at, "computed field " + name + " " + problem + ": it stays at its start value");
+    }
+    if (field.Reset == CalcReset::Group && !InGroup(band)) {
+      notes_.Add("reset-never", ClauseAt(owner, {"REINICIA"}),
+                 "REINICIA GRUPO in field " + name + ", which is in no sub-detail band nor its ENCABEZADO or PIE: "
+                 "it never starts again");
+    }
+  }
+
+  bool InGroup(const TQRCustomBand& band) const {
+    const TQRCustomBand* root = &band;
+    for (std::size_t guard = 0; root->AsChildBand() && root->AsChildBand()->ParentBand() &&
+                                guard++ <= report_.BandCount();) {
+      root = root->AsChildBand()->ParentBand();
+    }
+    for (const TQRCustomBand* b : report_.Bands()) {
+      const auto* sd = b->AsSubDetail();
+      if (sd && (sd == root || sd->HeaderBand() == root || sd->FooterBand() == root)) return true;
+    }
+    return false;
   }
 
   // RELLENO fills rectangles and ellipses; lines and other kinds have nothing to fill.
@@ -293,6 +345,13 @@ class ReportChecks {
                        "value is fixed");
       }
     }
+    if (!dynamic_cast<const TQRComputed*>(&label)) {
+      for (const auto& [clause, at] : owner->clauses) {
+        if (clause == "REINICIA") {
+          notes_.Add("reset-not-computed", at, "REINICIA in field " + name + ", which is no CALCULO field: it does nothing");
+        }
+      }
+    }
     const auto* sys = dynamic_cast<const TQRSysData*>(&label);
     if (!sys) return;
     const std::size_t unknown = owner->unknownSystemWords.size();
@@ -318,6 +377,7 @@ class ReportChecks {
 };
 
 std::string_view KindOf(const TControl& control) {
+  if (dynamic_cast<const TQRComputed*>(&control)) return "computed";
   if (dynamic_cast<const TQRSysData*>(&control)) return "system";
   if (dynamic_cast<const TQRExpr*>(&control)) return "constant";
   if (dynamic_cast<const TQRCustomLabel*>(&control)) return "text";
@@ -329,7 +389,23 @@ std::string_view KindOf(const TControl& control) {
 
 json Position(ReadPosition at) { return {{"line", at.line}, {"column", at.column}}; }
 
+// The items computed fields read as numbers, for the data check.
+std::set<const TControl*> ReadAsNumbers(const runtime::TQRep& report) {
+  std::set<const TControl*> items;
+  for (const TQRCustomBand* band : report.Bands()) {
+    for (std::size_t i = 0; i < band->ControlCount(); ++i) {
+      const auto* computed = dynamic_cast<const TQRComputed*>(band->Control(i));
+      if (!computed || !computed->ReadsNumbers()) continue;
+      const TQRCustomBand* from = report.BandNamed(computed->SourceBand);
+      const std::ptrdiff_t index = from ? from->ControlIndex(computed->SourceItem) : -1;
+      if (index >= 0) items.insert(from->Control(static_cast<std::size_t>(index)));
+    }
+  }
+  return items;
+}
+
 json Shape(const runtime::TQRep& report, const Observer& notes, const ReportChecks& checks) {
+  const std::set<const TControl*> numbers = ReadAsNumbers(report);
   json bands = json::array();
   for (const TQRCustomBand* band : report.Bands()) {
     const Observer::Owner* owner = notes.ClausesOf(*band);
@@ -342,6 +418,7 @@ json Shape(const runtime::TQRep& report, const Observer& notes, const ReportChec
       if (const auto* bar = dynamic_cast<const TBarCode*>(&control)) item["barType"] = BarWord(bar->BarType);
       const auto* label = dynamic_cast<const TQRLabel*>(&control);
       item["printsName"] = label && label->Caption() == label->Name();
+      if (numbers.count(&control)) item["readAsNumber"] = true;
       items.push_back(item);
     }
     json b = {{"name", platform::ToUtf8(band->Name())},
@@ -427,6 +504,7 @@ std::string CheckDefinition(const char* path) {
   checks.Run();
   result["findings"] = Findings(notes.findings);
   result["bands"] = Shape(report, notes, checks);
+  result["decimal"] = std::string(1, report.DecimalSeparator());
   return result.dump(2);
 }
 

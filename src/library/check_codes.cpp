@@ -60,7 +60,14 @@ constexpr Code kCodes[] = {
      "A SISTEMA field's VALOR takes a system word (FECHA, HORA, NUMPAG, ...); other text prints in front of the time."},
     {"format-fixed",
      "FORMATO is handed to the host, which formats what it stores; on system data and constants nothing applies it."},
-    {"format-repeated", "Only a field's first FORMATO reaches the host."},
+    {"format-repeated", "Only a field's first FORMATO reaches the host (or, on a CALCULO field, prints it)."},
+    {"computed-source",
+     "A CALCULO field reads an item of a detail or sub-detail band (BANDA.CAMPO), or counts a band's records "
+     "(CUENTA BANDA); one that names nothing it can read keeps its start value.", true},
+    {"reset-never",
+     "REINICIA GRUPO starts a field again with each run of the sub-detail in whose band, ENCABEZADO or PIE it is; "
+     "elsewhere it never does."},
+    {"reset-not-computed", "REINICIA acts on CALCULO fields only."},
     {"order-one-column", "ORDEN HORIZONTAL fills rows of columns: a report of one column prints as before."},
     {"fill-ignored",
      "RELLENO fills rectangles and ellipses; lines, barcodes and pictures have nothing to fill and print as before."},

@@ -201,6 +201,21 @@ void Observer::UnknownWord(WordTable table, std::string_view word, ReadPosition 
     case WordTable::BandType:
     case WordTable::FieldKind: Kind(table, word, at); return;
     case WordTable::SystemWord: owners[current_].unknownSystemWords.emplace_back(std::string(word), at); return;
+    case WordTable::CalcOperation:
+      taken_.insert(Key(at));
+      Add(true, "unknown-word", at,
+          "unknown operation " + w + " in " + OwnerText() + ": CALCULO falls back to SUMA" +
+              DidYouMean(Nearest(word, words)));
+      return;
+    case WordTable::CalcReset:
+      taken_.insert(Key(at));
+      Add(true, "unknown-word", at,
+          "unknown reset " + w + " in " + OwnerText() + ": REINICIA keeps INFORME (GRUPO, PAGINA or INFORME) and " +
+              w + " is skipped" + DidYouMean(Nearest(word, words)));
+      return;
+    case WordTable::DecimalSeparator:
+      Add(true, "unknown-word", at, "DECIMAL takes ',' or '.', not " + w + ": the separator stays as it was (',' unless set)");
+      return;
     default: return;
   }
 }

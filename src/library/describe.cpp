@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <unordered_map>
 
+#include "engine/computed.h"
 #include "engine/graphic_fields.h"
 #include "engine/labels.h"
 #include "engine/qrprinter.h"
@@ -241,7 +242,23 @@ std::string_view PenStyleName(platform::TPenStyle s) {
   return "?";
 }
 
+// The computation as the definition writes it: SUMA LINEA.IMPORTE REINICIA GRUPO.
+std::string Computation(const TQRComputed& field) {
+  static constexpr std::pair<CalcOperation, std::string_view> kOperations[] = {
+      {CalcOperation::Sum, "SUMA"},       {CalcOperation::Average, "PROMEDIO"}, {CalcOperation::Minimum, "MINIMO"},
+      {CalcOperation::Maximum, "MAXIMO"}, {CalcOperation::Count, "CUENTA"},     {CalcOperation::Last, "ULTIMO"}};
+  std::string text;
+  for (const auto& [operation, word] : kOperations) {
+    if (operation == field.Operation) text = word;
+  }
+  text += " " + field.SourceBand;
+  if (!field.SourceItem.empty()) text += "." + field.SourceItem;
+  text += field.Reset == CalcReset::Group ? " REINICIA GRUPO" : field.Reset == CalcReset::Page ? " REINICIA PAGINA" : "";
+  return text;
+}
+
 void Label(JsonWriter& w, const TQRCustomLabel& label, int number) {
+  const auto* computed = dynamic_cast<const TQRComputed*>(&label);
   const auto* sys = dynamic_cast<const TQRSysData*>(&label);
   const auto* expr = sys ? nullptr : dynamic_cast<const TQRExpr*>(&label);
   const auto& lines = label.Lines().Lines();
@@ -256,13 +273,15 @@ void Label(JsonWriter& w, const TQRCustomLabel& label, int number) {
     w.TextMember("data", SysDataName(sys->Data));
   } else if (expr) {
     w.HostTextMember("expression", expr->Expression);
+  } else if (computed) {
+    w.HostTextMember("computation", Computation(*computed));
   } else {
     w.HostTextMember("caption", label.Caption());
   }
   w.Key("font");
   Font(w, label.Font());
   if (format != lines.end()) w.HostTextMember("format", std::string_view(*format).substr(8));
-  w.TextMember("kind", sys ? "system data" : expr ? "constant" : "text");
+  w.TextMember("kind", sys ? "system data" : expr ? "constant" : computed ? "computed" : "text");
   w.Key("lines");
   w.BeginArray();
   for (const std::string& line : lines) w.HostText(line);
@@ -404,6 +423,9 @@ std::size_t DescribeReport(const runtime::TQRep& report, char* buffer, std::size
   w.End();
   if (page.ColumnOrder() == TQRColumnOrder::Across) w.TextMember("columnOrder", "across");
   w.Member("columns", page.Columns());
+  // Only when a definition changed it: descriptions of reports without DECIMAL stay as they were.
+  const char decimal = report.DecimalSeparator();
+  if (decimal != ',') w.TextMember("decimal", std::string_view(&decimal, 1));
   w.Member("defaultPrinter", printer.DefaultIndex());
   w.Key("font");
   Font(w, report.Font());

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "engine/computed.h"
 #include "engine/graphic_fields.h"
 #include "engine/labels.h"
 #include "platform/messages.h"
@@ -82,6 +83,9 @@ namespace {
 [[gnu::cold, gnu::noinline]] void SayValueTooLong(std::uint32_t length, std::int32_t band, std::int32_t item) {
   platform::ShowMessage(texts::ValueTooLong(length, TQRep::kMaxValue, band, item));
 }
+[[gnu::cold, gnu::noinline]] void SayComputedItem(std::int32_t band, std::int32_t item) {
+  platform::ShowMessage(texts::ComputedItem(band, item));
+}
 [[gnu::cold, gnu::noinline]] void SayRecordTooLong(std::int32_t band, std::int32_t item) {
   platform::ShowMessage(texts::RecordTooLong(band, item));
 }
@@ -91,6 +95,11 @@ namespace {
 bool TQRep::IsStoredItem(std::int32_t band, std::int32_t item, const char* value) {
   if (!ItemExiste(band, item)) [[unlikely]] {
     SayNoSuchItem(band, item);
+    return false;
+  }
+  const engine::TQRCustomBand& b = *Band(static_cast<std::size_t>(band));
+  if (dynamic_cast<const engine::TQRComputed*>(b.Control(static_cast<std::size_t>(item)))) [[unlikely]] {
+    SayComputedItem(band, item);
     return false;
   }
   if (!EsDetalle(band, item, value)) return false;
@@ -107,7 +116,11 @@ bool TQRep::IsStoredItem(std::int32_t band, std::int32_t item, const char* value
     detailItems_.fill(0);
     shapeSeen_ = engine::g_shapeGeneration;
   }
-  const std::size_t items = Band(static_cast<std::size_t>(band))->ControlCount();
+  // Items from the first computed one on take this way each time, to be refused.
+  std::size_t items = b.ControlCount();
+  for (std::size_t i = 0; i < items; ++i) {
+    if (dynamic_cast<const engine::TQRComputed*>(b.Control(i))) items = i;
+  }
   detailItems_[static_cast<std::size_t>(band)] = static_cast<std::uint16_t>(items < 256 ? items : 256);
   return true;
 }

@@ -84,6 +84,16 @@ inline std::string UnprintedRecords(std::int32_t count, std::int32_t band, std::
          ", que no puede imprimirse donde esta";
 }
 
+// A computed field's own value is the library's: the host cannot give it one.
+inline std::string ComputedItem(std::int32_t band, std::int32_t item) {
+  return "ERROR: Item calculado, no recibe valores " + detail::Position(band, item);
+}
+// The first value of a pass that a computed field could not read as a number.
+inline std::string NotANumber(std::string_view value, std::string_view band, std::string_view item) {
+  return detail::Cat({"AVISO: El valor '", value, "' del item ", item, " de la banda ", band,
+                      " no es un numero: se deja fuera de los calculos"});
+}
+
 //----- errors at the boundary
 // As reasons inside other texts, and as messages of their own.
 inline constexpr std::string_view kOutOfMemory = "Out of memory";

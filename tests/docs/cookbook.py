@@ -15,9 +15,10 @@ import struct
 import subprocess
 import sys
 from collections import Counter
+from decimal import ROUND_HALF_UP, Decimal
 from pathlib import Path
 
-EXAMPLES = ["ticket", "ventas_departamentos", "etiquetas"]
+EXAMPLES = ["ticket", "ventas_departamentos", "factura", "etiquetas"]
 DOCS_DPI = 90   # the pictures in docs/, see scripts/cookbook-images.sh
 SCAN_DPI = 200  # a modest scanner's view: every bar at least two pixels wide
 
@@ -52,6 +53,16 @@ def pdf_pages(pdf):
     return [[l for l in page if l] for page in pages if any(l.strip() for l in page)]
 
 
+def amount(text):
+    """A value written as Spanish shops write it, 1.234,56."""
+    return Decimal(text.replace(".", "").replace(",", "."))
+
+
+def money(value):
+    """As the mask '#,##0.00' prints it under DECIMAL ','."""
+    return f"{value.quantize(Decimal('0.01'), ROUND_HALF_UP):,.2f}".translate(str.maketrans(",.", ".,"))
+
+
 def in_order(wanted, lines):
     rest = iter(lines)
     return all(any(w == l for l in rest) for w in wanted)
@@ -77,20 +88,45 @@ def check_ventas(pages, data):
     for n, page in enumerate(pages, 1):
         if f"Página {n} de {count}" not in page:
             fail(f"ventas_departamentos: page {n} lacks 'Página {n} de {count}': {page[-3:]}")
-    # Every department, then its own subtotal, in the order the records were given.
-    wanted, text = [], None
-    for band, item, value in data:
+    # Every department, then its subtotal and at the end the grand total, as
+    # the report computed them, against the sums of the data's own amounts.
+    wanted, department, subtotal, total = [], None, Decimal(0), Decimal(0)
+    for band, item, value in data + [("DEPARTAMENTO", "NOMBRE", None)]:
         if band == "DEPARTAMENTO":
-            wanted.append(value)
-        elif item == "TEXTO_SUBTOTAL":
-            text = value
-        elif item == "IMPORTE_SUBTOTAL":
-            wanted.append(f"{text} {value}")
-        elif band == "TOTALES":
-            wanted.append(f"Total general {value}")
+            if department is not None:
+                wanted.append(f"Subtotal {department} {money(subtotal)}")
+            department, subtotal = value, Decimal(0)
+            if value is not None:
+                wanted.append(value)
+        elif item == "IMPORTE":
+            subtotal += amount(value)
+            total += amount(value)
+    wanted.append(f"Total general {money(total)}")
     lines = [l for page in pages for l in page]
     if not in_order(wanted, lines):
         fail(f"ventas_departamentos: departments, subtotals and total not in order: {wanted}")
+
+
+def check_factura(pages, data):
+    """Each page carries forward what the pages before it printed, and its footer what it ends on."""
+    if len(pages) < 3:
+        fail(f"factura: {len(pages)} page(s), the example is meant to run over three")
+    codes = {value for band, item, value in data if item == "CODIGO"}
+    before, rows = Decimal(0), 0
+    for n, page in enumerate(pages, 1):
+        on_page = [amount(l.split()[-1]) for l in page if l.split()[0] in codes]
+        rows += len(on_page)
+        through = before + sum(on_page)
+        carried = [l for l in page if l.startswith("Suma anterior")]
+        if carried != ([f"Suma anterior {money(before)}"] if n > 1 else []):
+            fail(f"factura: page {n} carries {carried}, its pages before printed {money(before)}")
+        if f"Suma y sigue {money(through)}" not in page:
+            fail(f"factura: page {n} lacks 'Suma y sigue {money(through)}': {page[-3:]}")
+        before = through
+    lines = [l for page in pages for l in page]
+    given = sum(amount(value) for band, item, value in data if item == "IMPORTE")
+    if rows != len(codes) or before != given or not in_order([f"{rows} líneas Base imponible {money(given)}"], lines):
+        fail(f"factura: {rows} lines summing {money(before)} printed, the data gives {len(codes)} summing {money(given)}")
 
 
 def check_etiquetas(pages, data):
@@ -99,7 +135,8 @@ def check_etiquetas(pages, data):
         fail(f"etiquetas: {labels} labels on {len(pages)} pages, a full sheet of 24 on one expected")
 
 
-CHECKS = {"ticket": check_ticket, "ventas_departamentos": check_ventas, "etiquetas": check_etiquetas}
+CHECKS = {"ticket": check_ticket, "ventas_departamentos": check_ventas, "factura": check_factura,
+          "etiquetas": check_etiquetas}
 
 
 def main():

@@ -89,6 +89,29 @@ done
 grep -q "ARTICULO" "$out/last" && fail "ARTICULO has a value and was reported: $(cat "$out/last")"
 [ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 9 ] || fail "expected 9 findings: $(cat "$out/last")"
 
+# --data with computed fields: each value they cannot read as a number, at its
+# line, under the report's DECIMAL; a value for a computed field is refused.
+cat >"$out/sumas.rep" <<'EOF'
+MEDIDA MILIMETROS DECIMAL '.'
+BANDA LINEA DETALLE ALTO 5
+  CAMPO NOTA ANCHO 40 ALTO 5
+  CAMPO IMPORTE MARGEN 40 0 ANCHO 40 ALTO 5
+BANDA TOT RESUMEN ALTO 5
+  CAMPO TOTAL CALCULO SUMA LINEA.IMPORTE FORMATO '#,##0.00' ANCHO 40 ALTO 5
+  CAMPO ULT CALCULO ULTIMO LINEA.NOTA MARGEN 40 0 ANCHO 40 ALTO 5
+EOF
+printf 'LINEA\tNOTA\tsin numero\nLINEA\tIMPORTE\t1,234.50\nLINEA\tIMPORTE\t1.234,50\nLINEA\tIMPORTE\t \nTOT\tTOTAL\t99\nLINEA\tIMPORTE\tdos\n' >"$out/sumas.tsv"
+(cd "$out" && "$virelo" check sumas.rep --data sumas.tsv >last 2>&1)
+status=$?
+[ $status -eq 2 ] || fail "--data with computed fields exits $status, expected 2"
+for want in \
+  "sumas.tsv:3:1: warning: value '1.234,50' for LINEA IMPORTE does not read as a number with DECIMAL '.': the computed fields that read it leave it out [data-not-a-number]" \
+  "sumas.tsv:5:1: error: a value for computed field TOT TOTAL, which the library computes: refused [data-computed]" \
+  "sumas.tsv:6:1: warning: value 'dos' for LINEA IMPORTE does not read as a number with DECIMAL '.': the computed fields that read it leave it out [data-not-a-number]"; do
+  grep -qxF "$want" "$out/last" || fail "missing: $want"
+done
+[ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 3 ] || fail "expected 3 findings: $(cat "$out/last")"
+
 # Picture values of every kind a picture field takes, PNG and JPEG included, check clean.
 cat >"$out/logos.rep" <<'EOF'
 MEDIDA MILIMETROS

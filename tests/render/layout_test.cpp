@@ -683,5 +683,58 @@ TEST(KeepFromDataFile, MovesAndRepeatsAsRecorded) {
                                                                      {"Fin", "D", "Articulo", "d1", "Fin"}}));
 }
 
+// Computed totals as the PDF shows them: the carried-forward sum at the top
+// of each page and the running and page sums at its foot agree with the rows
+// printed on that page, and stand where their bands are.
+TEST(Computed, PageTotalsInThePdfFollowTheRowsOnEachPage) {
+  const std::string definition = WriteFile("totales.rep", R"(MEDIDA MILIMETROS
+PAPEL 100 60
+MARGEN 5 5 5 5
+FUENTE ARIAL 10
+BANDA CAB ENCPAGINA ALTO 6
+  CAMPO ANT CALCULO SUMA FILA.IMPORTE FORMATO '"anterior="0.00' MARGEN 0 0 ANCHO 60 ALTO 5
+BANDA FILA DETALLE ALTO 5
+  CAMPO NOMBRE MARGEN 0 0 ANCHO 40 ALTO 5
+  CAMPO IMPORTE MARGEN 50 0 ANCHO 40 ALTO 5 JUSTIFICACION DERECHA
+BANDA PIE PIEPAGINA ALTO 6
+  CAMPO SIGUE CALCULO SUMA FILA.IMPORTE FORMATO '"sigue="0.00' MARGEN 0 1 ANCHO 45 ALTO 5
+  CAMPO PAG CALCULO SUMA FILA.IMPORTE REINICIA PAGINA FORMATO '"pagina="0.00' MARGEN 45 1 ANCHO 45 ALTO 5
+)");
+  InitReport(definition.c_str(), nullptr);
+  const int32_t fila = Band("FILA");
+  // Cents: 0,01 to 0,19, over pages of seven rows.
+  for (int i = 1; i <= 19; ++i) {
+    AgrItem(fila, 0, Code("row", i).c_str());
+    AgrItem(fila, 1, ("0," + std::string(i < 10 ? "0" : "") + std::to_string(i)).c_str());
+  }
+  const Pdf pdf = Export("totales.pdf");
+  ASSERT_EQ(pdf.pages.size(), 3u);
+  const auto cents = [](int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d,%02d", n / 100, n % 100);
+    return std::string(text);
+  };
+  int before = 0, next = 1;
+  for (std::size_t p = 0; p < pdf.pages.size(); ++p) {
+    SCOPED_TRACE("page " + std::to_string(p + 1));
+    const PdfPage& page = pdf.pages[p];
+    int onPage = 0;
+    for (const Word& row : page.WithPrefix("row")) {
+      EXPECT_EQ(row.text, Code("row", next));
+      onPage += next++;
+    }
+    const Word* carried = page.Find("anterior=" + cents(before));
+    const Word* running = page.Find("sigue=" + cents(before + onPage));
+    const Word* pageSum = page.Find("pagina=" + cents(onPage));
+    ASSERT_TRUE(carried && running && pageSum) << page.text;
+    EXPECT_NEAR(carried->y, Mm(5), kTol);
+    EXPECT_NEAR(running->y, Mm(60 - 5 - 6 + 1), kTol);
+    EXPECT_NEAR(pageSum->x, Mm(5 + 45), kTol);
+    before += onPage;
+  }
+  EXPECT_EQ(next, 20);
+  EXPECT_EQ(before, 190);
+}
+
 }  // namespace
 }  // namespace virelo::test

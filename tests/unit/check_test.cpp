@@ -162,6 +162,37 @@ constexpr Mistake kMistakes[] = {
     {"an unknown colour after FUENTE, suggested from the colours", "FUENTE ARIAL 10 AZULL\n", 1, 1, 17, "warning",
      "unknown-word", "did you mean 'AZUL'?"},
     {"a number no clause takes", "MARGEN 10 10 10 10 10\n", 1, 1, 20, "warning", "stray-number", "after MARGEN"},
+    {"computed fields of every operation and reset check clean",
+     "MEDIDA MILIMETROS DECIMAL '.'\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\n"
+     "BANDA G ENCGRUPO ALTO 5\n  CAMPO N CALCULO ULTIMO L.IMPORTE ANCHO 30 ALTO 5\n"
+     "BANDA P PIEGRUPO ALTO 5\n  CAMPO S CALCULO PROMEDIO V.PRECIO REINICIA GRUPO ANCHO 30 ALTO 5\n"
+     "BANDA V SUBDETALLE ENCABEZADO G PIE P ALTO 5\n  CAMPO PRECIO ANCHO 30 ALTO 5\n"
+     "BANDA R RESUMEN ALTO 10\n  CAMPO T CALCULO SUMA V.PRECIO REINICIA INFORME FORMATO '#,##0.00' ANCHO 30 ALTO 5\n"
+     "  CAMPO C CALCULO CUENTA L ANCHO 30 ALTO 5 MARGEN 40 0\n  CAMPO M CALCULO MAXIMO L.IMPORTE ANCHO 30 ALTO 5 MARGEN 0 5\n"
+     "BANDA PIE PIEPAGINA ALTO 5\n  CAMPO X CALCULO MINIMO L.IMPORTE REINICIA PAGINA ANCHO 30 ALTO 5\n",
+     0, 0, 0, "", ""},
+    {"a computed field reading a band the report lacks",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMA VENTA.IMPORTE ANCHO 30 ALTO 5\n", 1, 5, 19, "error", "computed-source",
+     "no band VENTA"},
+    {"a computed field reading a band without records",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMA R.T ANCHO 30 ALTO 5\n", 1, 5, 19, "error", "computed-source",
+     "only detail and sub-detail bands have records"},
+    {"a sum of a band without its item",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMA L ANCHO 30 ALTO 5\n", 1, 5, 19, "error", "computed-source", "only CUENTA counts"},
+    {"a computed field reading an item its band lacks",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMA L.PRECIO ANCHO 30 ALTO 5\n", 1, 5, 19, "error", "computed-source", "has no item PRECIO"},
+    {"an operation the table does not have",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMAR L.IMPORTE ANCHO 30 ALTO 5\n", 1, 5, 19, "error", "unknown-word",
+     "CALCULO falls back to SUMA; did you mean 'SUMA'?"},
+    {"a reset the table does not have",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMA L.IMPORTE REINICIA PAGINAS ANCHO 30 ALTO 5\n", 1, 5, 43, "error", "unknown-word",
+     "did you mean 'PAGINA'?"},
+    {"REINICIA GRUPO outside any group never resets",
+     "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T CALCULO SUMA L.IMPORTE REINICIA GRUPO ANCHO 30 ALTO 5\n", 1, 5, 34, "warning", "reset-never"},
+    {"REINICIA on a plain field", "MEDIDA MILIMETROS\nBANDA L DETALLE ALTO 5\n  CAMPO IMPORTE ANCHO 30 ALTO 5\nBANDA R RESUMEN ALTO 5\n" "  CAMPO T REINICIA PAGINA ANCHO 30 ALTO 5\n", 1, 5, 11, "warning",
+     "reset-not-computed"},
+    {"a decimal separator that is neither comma nor point", "DECIMAL ';'\n", 1, 1, 9, "error", "unknown-word",
+     "DECIMAL takes ',' or '.'"},
 };
 
 void PrintTo(const Mistake& m, std::ostream* os) { *os << m.why; }

@@ -44,7 +44,8 @@ constexpr char kItems[] =
     "  CAMPO E BARRAS TIPO EAN13 AUTOANCHO 3\n"
     "  CAMPO Q BARRAS TIPO POSTNET\n"
     "  CAMPO I IMAGEN CENTRADO AUTOAJUSTE AUTODIMENSION\n"
-    "  CAMPO J IMAGEN\n";
+    "  CAMPO J IMAGEN\n"
+    "  CAMPO C CALCULO PROMEDIO B.T REINICIA PAGINA FORMATO '#,##0.00'\n";
 
 const char* const kDefinitions[] = {
     "",
@@ -83,6 +84,21 @@ TEST(Describe, IsTheJsonLibrarysOwnPrint) {
     ASSERT_NO_THROW(parsed = json::parse(text)) << name;
     EXPECT_EQ(parsed.dump(2), text) << name;
   }
+}
+
+// A computed field is described as the definition writes its computation.
+TEST(Describe, ComputedFieldsShowTheirComputation) {
+  const auto report = test::ReportFrom(
+      "BANDA L DETALLE\n  CAMPO IMPORTE\nBANDA R RESUMEN\n  CAMPO T CALCULO SUMA L.IMPORTE REINICIA GRUPO\n"
+      "  CAMPO N CALCULO CUENTA L FORMATO '0'\n");
+  const json items = json::parse(DescribeReport(*report))["bands"][1]["items"];
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0]["kind"], "computed");
+  EXPECT_EQ(items[0]["computation"], "SUMA L.IMPORTE REINICIA GRUPO");
+  EXPECT_EQ(items[1]["computation"], "CUENTA L");
+  EXPECT_EQ(items[1]["format"], "0");
+  EXPECT_FALSE(json::parse(DescribeReport(*report)).contains("decimal")) << "the default is not described";
+  EXPECT_EQ(json::parse(DescribeReport(*test::ReportFrom("DECIMAL '.'")))["decimal"], ".");
 }
 
 // Texts arrive as written when they are UTF-8, else read as Windows-1252.

@@ -7,6 +7,7 @@ set(VIRELO_UNIT_PORTABLE
   band_order_test.cpp
   barcode_test.cpp
   check_test.cpp
+  computed_test.cpp
   describe_test.cpp
   directory_test.cpp
   feed_test.cpp

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_file.h"
+#include "engine/numbers.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
 
@@ -39,6 +40,10 @@ constexpr std::pair<const char*, const char*> kDataCodes[] = {
      "EAN-13 takes 13 digits with its check digit; 12 or 11 print as UPC-A, 8 or 7 as EAN-8, others as text."},
     {"data-not-numeric",
      "EAN, UPC and Interleaved 2 of 5 carry digits only; other values print as text in place of bars."},
+    {"data-computed", "A computed field (CALCULO) takes no value from the host: the library computes it."},
+    {"data-not-a-number",
+     "A value a computed field reads as a number is left out of it when it does not read as one (with the "
+     "report's DECIMAL separator); the report shows one AVISO for the first."},
     {"prints-own-name", "A plain text field without VALOR prints its own name until a value reaches it."},
 };
 
@@ -95,6 +100,7 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
     dataFindings.push_back(Finding(true, line, 1, "data-syntax", error.substr(colon + 2)));
   }
   const json& bands = report["bands"];
+  const char decimal = report.contains("decimal") ? report["decimal"].get<std::string>()[0] : ',';
   std::set<const json*> fed;
   std::set<const json*> toldOnce;
   for (const DataLine& line : data.lines) {
@@ -117,6 +123,19 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
                                      kind == "shape" ? "a value for shape " + name + ", which takes none"
                                                      : "values for " + name + " never print: band " +
                                                            (*band)["name"].get<std::string>() + " never prints"));
+    }
+    if (kind == "computed") {
+      dataFindings.push_back(Finding(true, line.line, 1, "data-computed",
+                                     "a value for computed field " + name + ", which the library computes: refused"));
+      continue;
+    }
+    engine::Decimal number;
+    const bool blank = line.value.find_first_not_of(" \t") == std::string::npos;
+    if (item->value("readAsNumber", false) && !blank && !engine::ReadNumber(line.value, decimal, number)) {
+      dataFindings.push_back(Finding(false, line.line, 1, "data-not-a-number",
+                                     "value '" + line.value + "' for " + name +
+                                         " does not read as a number with DECIMAL '" + std::string(1, decimal) +
+                                         "': the computed fields that read it leave it out"));
     }
     if (kind != "barcode") continue;
     const std::string type = (*item)["barType"].get<std::string>();

@@ -89,7 +89,7 @@ std::string BandLinks(const json& b) {
 // hundred bytes or so.
 struct ItemMembers {
   enum Field {
-    kAutoSize, kAutoWidth, kBarType, kCaption, kCenter, kCharWidth, kData, kExpression, kFormat, kKind,
+    kAutoSize, kAutoWidth, kBarType, kCaption, kCenter, kCharWidth, kComputation, kData, kExpression, kFormat, kKind,
     kName, kNumber, kShape, kStretch, kText, kFill, kVerticalAlignment,
     kLeft, kTop, kWidth, kHeight,  // of "size"
     kPenStyle, kPenWidth, kPenColor,  // of "pen"
@@ -137,6 +137,7 @@ std::optional<ItemMembers::Field> FieldNamed(std::string_view object, std::strin
   static constexpr Named kFields[] = {
       {"", "autoSize", F::kAutoSize}, {"", "autoWidth", F::kAutoWidth}, {"", "barType", F::kBarType},
       {"", "caption", F::kCaption},   {"", "center", F::kCenter},       {"", "charWidth", F::kCharWidth},
+      {"", "computation", F::kComputation},
       {"", "data", F::kData},         {"", "expression", F::kExpression}, {"", "fill", F::kFill},
       {"", "format", F::kFormat},
       {"", "kind", F::kKind},         {"", "name", F::kName},           {"", "number", F::kNumber},
@@ -171,6 +172,7 @@ std::string ItemDetail(const ItemMembers& item) {
     return s + VerticalText(item);
   }
   if (kind == "constant") return item[F::kExpression].get<std::string>() + VerticalText(item);
+  if (kind == "computed") return item[F::kComputation].get<std::string>() + VerticalText(item);
   if (kind == "shape") {
     std::string s = item[F::kShape].get<std::string>() + ", pen " + item[F::kPenStyle].get<std::string>() + " " +
                     Num(item[F::kPenWidth]) + " " + ColourName(item[F::kPenColor].get<int>());
@@ -345,6 +347,7 @@ void PrintReport(const std::string& file, const Description& description, std::o
   settings.Add({"Margins", "left " + Num(m["left"]) + ", top " + Num(m["top"]) + ", right " + Num(m["right"]) +
                                ", bottom " + Num(m["bottom"])});
   settings.Add({"Columns", Num(d["columns"]) + (d.contains("columnOrder") ? ", across" : "")});
+  if (d.contains("decimal")) settings.Add({"Decimal", "'" + d["decimal"].get<std::string>() + "'"});
   settings.Add({"Font", FontText(d["font"])});
   settings.Add({"Printer", PrinterText(d)});
   settings.Print(out, "");
