@@ -361,5 +361,56 @@ BANDA LINEA DETALLE ALTO 5
   EXPECT_EQ(texts, (std::vector<std::string>{"2", "2", "ok", "2", "4", "ok"}));
 }
 
+// Bands kept with the next, repeated group headers and labels across all
+// count where they land: a repeated header carries its group's sum so far,
+// and cells across a row count as the rows down a column do.
+TEST(ComputedOnPages, KeptRepeatedAndAcrossBandsCountWhereTheyLand) {
+  {
+    auto report = test::ReportFrom(R"(MEDIDA MILIMETROS PAPEL 100 40 MARGEN 5 5 5 5
+BANDA DEPTO DETALLE ALTO 5 JUNTO
+  CAMPO NOMBRE ANCHO 60
+BANDA ENC ENCGRUPO ALTO 5 JUNTO REPITE
+  CAMPO LLEVA CALCULO SUMA V.IMPORTE REINICIA GRUPO FORMATO '"llevamos "0' ANCHO 60
+BANDA PIEG PIEGRUPO ALTO 5
+  CAMPO SUB CALCULO SUMA V.IMPORTE REINICIA GRUPO FORMATO '"sub "0' ANCHO 60
+BANDA V SUBDETALLE ENCABEZADO ENC PIE PIEG ALTO 5
+  CAMPO IMPORTE ANCHO 30
+)");
+    Give(*report, "DEPTO", "NOMBRE", "A");
+    for (int i = 1; i <= 8; ++i) Give(*report, "V", "IMPORTE", std::to_string(i));
+    // 30 mm of body, six bands a page: the master, its header and four sales, then the rest under the repeat.
+    const std::vector<Page> pages = LayOut(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Starting(pages[0], "llevamos "), "0");
+    EXPECT_EQ(Starting(pages[1], "llevamos "), "10");
+    EXPECT_EQ(Starting(pages[1], "sub "), "36");
+  }
+  {
+    auto report = test::ReportFrom(R"(MEDIDA MILIMETROS PAPEL 90 40 MARGEN 0 5 0 5 COLUMNAS 3 ORDEN HORIZONTAL
+BANDA E DETALLE ALTO 10
+  CAMPO C ANCHO 28
+  CAMPO R CALCULO CUENTA E FORMATO '"n"0' ANCHO 28 MARGEN 0 5
+BANDA T RESUMEN ALTO 5
+  CAMPO TOT CALCULO CUENTA E FORMATO '"total "0' ANCHO 80
+BANDA PIE PIEPAGINA ALTO 5
+  CAMPO PP CALCULO CUENTA E REINICIA PAGINA FORMATO '"en pagina "0' ANCHO 80
+)");
+    for (int i = 1; i <= 10; ++i) Give(*report, "E", "C", "L" + std::to_string(i));
+    // Two rows of three labels a page.
+    const std::vector<Page> pages = LayOut(*report);
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<std::string> counts;
+    for (const Page& page : pages) {
+      for (const TextAt& r : page) {
+        if (r.text.rfind("n", 0) == 0) counts.push_back(r.text);
+      }
+    }
+    EXPECT_EQ(counts, (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"}));
+    EXPECT_EQ(Starting(pages[0], "en pagina "), "6");
+    EXPECT_EQ(Starting(pages[1], "en pagina "), "4");
+    EXPECT_EQ(Starting(pages[1], "total "), "10");
+  }
+}
+
 }  // namespace
 }  // namespace virelo
