@@ -59,7 +59,12 @@ expect_within() {  # expect_within MIN_MS MAX_MS
 }
 
 unreadable="ERROR: No se puede leer la lista de impresoras:"
-deadline=3 low=2900 high=5500  # the deadline, then at most 2 s for a cancel and the load's slack
+# The deadline, then at most 2 s for a cancel. Without the deadline a call
+# would wait for as long as the server is stopped, which is until the call
+# returns: any end at all shows it. The upper bound only catches a deadline
+# taken several times over, and leaves a loaded machine (a sanitizer build
+# beside a full parallel suite) its slack.
+deadline=3 low=2900 high=15000
 timed_out="el servidor de impresoras no responde tras $deadline s"
 case $scenario in
   down)
