@@ -42,15 +42,28 @@ packages=(
   # Free Pascal, from which build-windows-deps.sh builds the win32 cross
   # compiler that tests the Delphi unit (Debian ships none).
   fpc fpc-source
+  # The library's messages are tested under a Spanish locale, as a till sets it.
+  locales
 )
 
 if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+
+# es_ES.UTF-8, through /etc/locale.gen so that a later locale-gen keeps it.
+spanish_locale() {
+  locale -a 2>/dev/null | grep -qix 'es_ES\.utf-\?8' && return 0
+  echo "install-deps: generating the es_ES.UTF-8 locale"
+  $SUDO sed -i 's/^# *\(es_ES\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -qx 'es_ES.UTF-8 UTF-8' /etc/locale.gen || echo 'es_ES.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "install-deps: all packages present"
+  spanish_locale
   exit 0
 fi
 echo "install-deps: installing ${missing[*]}"
@@ -62,3 +75,4 @@ fi
 $SUDO apt-get update -qq
 # Recommended packages come too: the toolkits lean on some of them at run time.
 $SUDO apt-get install -y -qq "${missing[@]}"
+spanish_locale

@@ -93,7 +93,8 @@ void Margen(HeaderState& s) {
   }
   const Margins before = *s.margins;
   LeaMargenes(s.r, *s.margins);
-  static constexpr const char* kNames[] = {"Margen izquierdo", "Margen superior", "Margen derecho", "Margen inferior"};
+  static constexpr std::string_view kNames[] = {texts::kLeftMargin, texts::kTopMargin, texts::kRightMargin,
+                                                 texts::kBottomMargin};
   for (std::size_t i = 0; i < 4; ++i) {
     const auto axis = i % 2 == 0 ? engine::Axis::Horizontal : engine::Axis::Vertical;
     (*s.margins)[i] = TamanoEnRango((*s.margins)[i], s.report.Units(), axis, kNames[i], before[i]);

@@ -44,7 +44,7 @@ void Repite(BandSection& s) {
 void Fuente(BandSection& s) { s.band.SetFont(LeaFuente(s.r)); }
 
 // ALTO [n]
-void Alto(BandSection& s) { LeaAlto(s.r, s.band, "Alto de la banda"); }
+void Alto(BandSection& s) { LeaAlto(s.r, s.band, texts::BandHeight); }
 
 // AVANCE [COLUMNA] [PAGINA]; the flags add up over the section
 void Avance(BandSection& s) {
@@ -158,16 +158,14 @@ void LeaBanda(runtime::TQRep& report, LectorDefinicion& r) {
   }
 }
 
-void LeaAlto(LectorDefinicion& r, TQRPrintable& control, std::string_view what) {
+void LeaAlto(LectorDefinicion& r, TQRPrintable& control, SizeName what) {
   TQRSize& size = control.Size();
-  const std::string named = std::string(what) + " " + control.Name();
-  size.SetHeight(TamanoEnRango(LeaReal(r), UnidadDe(control), Axis::Vertical, named, size.Height()));
+  size.SetHeight(TamanoEnRango(LeaReal(r), UnidadDe(control), Axis::Vertical, what(control.Name()), size.Height()));
 }
 
-void LeaAncho(LectorDefinicion& r, TQRPrintable& control, std::string_view what) {
+void LeaAncho(LectorDefinicion& r, TQRPrintable& control, SizeName what) {
   TQRSize& size = control.Size();
-  const std::string named = std::string(what) + " " + control.Name();
-  size.SetWidth(TamanoEnRango(LeaReal(r), UnidadDe(control), Axis::Horizontal, named, size.Width()));
+  size.SetWidth(TamanoEnRango(LeaReal(r), UnidadDe(control), Axis::Horizontal, what(control.Name()), size.Width()));
 }
 
 // MARGEN [left [top [n [n]]]]: the field moves by the first two. A number
@@ -177,8 +175,8 @@ void LeaPosicion(LectorDefinicion& r, TQRPrintable& field) {
   Margins m{size.Left(), size.Top(), 0, 0};
   LeaMargenes(r, m);
   const TQRUnit unit = UnidadDe(field);
-  size.SetLeft(TamanoEnRango(m[0], unit, Axis::Horizontal, "Margen izquierdo del campo " + field.Name(), size.Left()));
-  size.SetTop(TamanoEnRango(m[1], unit, Axis::Vertical, "Margen superior del campo " + field.Name(), size.Top()));
+  size.SetLeft(TamanoEnRango(m[0], unit, Axis::Horizontal, texts::FieldLeft(field.Name()), size.Left()));
+  size.SetTop(TamanoEnRango(m[1], unit, Axis::Vertical, texts::FieldTop(field.Name()), size.Top()));
 }
 
 // [band type word], on the current token

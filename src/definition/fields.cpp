@@ -55,9 +55,9 @@ using TextClause = void (*)(TextSection&);
 // FUENTE font clause
 void Fuente(TextSection& s) { s.field.SetFont(LeaFuente(s.r)); }
 // ALTO [n]
-void Alto(TextSection& s) { LeaAlto(s.r, s.field, "Alto del campo"); }
+void Alto(TextSection& s) { LeaAlto(s.r, s.field, texts::FieldHeight); }
 // ANCHO [n]
-void Ancho(TextSection& s) { LeaAncho(s.r, s.field, "Ancho del campo"); }
+void Ancho(TextSection& s) { LeaAncho(s.r, s.field, texts::FieldWidth); }
 // TIPO token
 void Tipo(TextSection& s) { s.field.Lines().Add("TIPO=" + LeaTexto(s.r)); }
 // FORMATO token: a computed field prints through the first mask; any other

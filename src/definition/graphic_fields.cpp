@@ -4,6 +4,7 @@
 #include "definition/words.h"
 #include "platform/convert.h"
 #include "runtime/RepDef.h"
+#include "texts/texts.h"
 
 namespace virelo::definition {
 namespace {
@@ -37,9 +38,9 @@ T* As(GraphicSection& s) {
 }
 
 // ALTO [n]
-void Alto(GraphicSection& s) { LeaAlto(s.r, s.field, "Alto del campo"); }
+void Alto(GraphicSection& s) { LeaAlto(s.r, s.field, texts::FieldHeight); }
 // ANCHO [n]
-void Ancho(GraphicSection& s) { LeaAncho(s.r, s.field, "Ancho del campo"); }
+void Ancho(GraphicSection& s) { LeaAncho(s.r, s.field, texts::FieldWidth); }
 
 // CENTRADO (images)
 void Centrado(GraphicSection& s) {
@@ -93,7 +94,7 @@ void Autoancho(GraphicSection& s) {
   const std::int32_t width = LeaEntero(s.r, 7);
   if (auto* barcode = As<TBarCode>(s)) {
     barcode->AutoWidth = true;
-    barcode->CharWidth = AnchoEnRango(width, "AUTOANCHO del campo " + barcode->Name(), 7);
+    barcode->CharWidth = AnchoEnRango(width, texts::AutoWidth(barcode->Name()), 7);
   }
 }
 
@@ -191,7 +192,7 @@ platform::TPen LeaPluma(LectorDefinicion& r) {
   SigPalabra(r);
   pen.Style = LeaEstiloPluma(r);
   if (EsNumero(r.token)) {
-    pen.Width = AnchoEnRango(platform::StrToInt(r.token), "Ancho de pluma", 1);
+    pen.Width = AnchoEnRango(platform::StrToInt(r.token), texts::kPenWidth, 1);
     SigPalabra(r);
   }
   pen.Color = LeaColor(r);

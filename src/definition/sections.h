@@ -76,9 +76,11 @@ inline engine::TQRUnit UnidadDe(const engine::TQRPrintable& control) {
   return report ? report->Units() : engine::TQRUnit::MM;
 }
 
-// ALTO / ANCHO [n] of a band or field, range-checked; the size stays when refused.
-void LeaAlto(LectorDefinicion& r, engine::TQRPrintable& control, std::string_view what);
-void LeaAncho(LectorDefinicion& r, engine::TQRPrintable& control, std::string_view what);
+// ALTO / ANCHO [n] of a band or field, range-checked; the size stays when
+// refused, and the message names it through what (texts::FieldHeight...).
+using SizeName = std::string (*)(std::string_view name);
+void LeaAlto(LectorDefinicion& r, engine::TQRPrintable& control, SizeName what);
+void LeaAncho(LectorDefinicion& r, engine::TQRPrintable& control, SizeName what);
 // MARGEN of a field: its left and top, range-checked one by one.
 void LeaPosicion(LectorDefinicion& r, engine::TQRPrintable& field);
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <stdexcept>
 #include <vector>
 
 #include "engine/graphic_fields.h"
 #include "engine/limits.h"
 #include "platform/encoding.h"
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "texts/texts.h"
 
@@ -118,7 +118,7 @@ PageLayout::PageLayout(TQuickRep& report, render::TextEngine& text, render::Page
   // A roll has no bottom: its page grows with what is placed on it.
   const double height = roll_ ? std::numeric_limits<double>::infinity() : paper_.h - m[1] - m[3];
   printable_ = {m[0], m[1], paper_.w - m[0] - m[2], height};
-  if (printable_.w <= 0 || printable_.h <= 0) throw std::runtime_error(std::string(texts::kNoRoomToPrint));
+  if (printable_.w <= 0 || printable_.h <= 0) throw platform::PlatformError(std::string(texts::kNoRoomToPrint));
   columnWidth_ = printable_.w / std::max(1, report.Page().Columns());
   across_ = report.Page().ColumnOrder() == TQRColumnOrder::Across && report.Page().Columns() > 1;
 }

@@ -167,7 +167,7 @@ int ExportPdf(TQuickRep& report, render::TextEngine& text, const render::PdfCanv
                   canvas.emplace(write, paper.w, paper.h, info, text);
                   return *canvas;
                 },
-                "PDF");
+                std::string(texts::kPdfStream));
 }
 
 const std::string& PrinterFor(const TQuickRep& report) {

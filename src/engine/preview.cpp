@@ -1,4 +1,5 @@
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "engine/output.h"
@@ -22,8 +23,12 @@ template <class F>
 void Safely(F&& f) noexcept {
   try {
     f();
-  } catch (const std::exception& e) {
+  } catch (const std::bad_alloc&) {
+    platform::ShowMessage(texts::kOutOfMemoryMessage);
+  } catch (const platform::PlatformError& e) {
     platform::ShowMessage(e.what());
+  } catch (const std::exception& e) {
+    platform::ShowMessage(texts::UnexpectedError(e.what()));
   } catch (...) {
     platform::ShowMessage(texts::kUnexpectedErrorMessage);
   }

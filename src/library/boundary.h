@@ -10,6 +10,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "platform/errors.h"
 #include "platform/messages.h"
 #include "texts/texts.h"
 
@@ -20,8 +21,12 @@ inline void ReportError() noexcept {
     throw;
   } catch (const std::bad_alloc&) {
     platform::ShowMessage(texts::kOutOfMemoryMessage);
-  } catch (const std::exception& e) {
+  } catch (const platform::PlatformError& e) {
     platform::ShowMessage(e.what());
+  } catch (const std::exception& e) {
+    // Not ours, so not worded for the till: said to be unexpected, with the
+    // reason its library gave.
+    platform::ShowMessage(texts::UnexpectedError(e.what()));
   } catch (...) {
     platform::ShowMessage(texts::kUnexpectedErrorMessage);
   }

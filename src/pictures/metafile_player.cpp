@@ -173,7 +173,7 @@ void MetafilePlayer::MarkUsed(std::size_t slot, bool used) {
 void MetafilePlayer::AddObject(GdiObject object) {
   const std::size_t slot = FreeSlot();
   if (slot == kSlots) {
-    throw BadPicture("the metafile keeps more than " + std::to_string(kSlots) + " objects at once");
+    throw BadPicture(texts::MetafileTooManyObjects(kSlots));
   }
   PutObject(slot, std::move(object));
 }
@@ -230,7 +230,7 @@ void MetafilePlayer::Push(PictureRecord::Shape shape) {
     bytes += image->bitmap.rgba ? image->bitmap.rgba->size() : 0;
   }
   if (bytes > budget_ - spent_) {
-    throw BadPicture("the metafile draws more than " + std::to_string(budget_ >> 20) + " MiB of records");
+    throw BadPicture(texts::MetafileTooManyRecords(budget_ >> 20));
   }
   spent_ += bytes;
   records_.push_back({std::move(shape), dc_.clipped, dc_.clip});

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pictures/pictures.h"
+#include "texts/pictures.h"
 
 namespace virelo::pictures {
 
@@ -32,8 +33,7 @@ inline constexpr std::uint64_t kMaxMetafileBytes = std::uint64_t{64} << 20;
 inline constexpr std::uint64_t kMaxEncodedBytes = std::uint64_t{64} << 20;
 
 inline std::string TooLargeMetafile(std::uint64_t fileSize) {
-  return "the file is too large for a metafile (" + std::to_string(fileSize) + " bytes; at most " +
-         std::to_string(kMaxMetafileBytes) + ")";
+  return texts::MetafileTooLarge(fileSize, kMaxMetafileBytes);
 }
 
 // Little-endian fields of the file formats; the caller checks the bounds.

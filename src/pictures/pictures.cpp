@@ -59,7 +59,7 @@ std::vector<std::weak_ptr<const Loaded>> cache;
 // The signature and the sizes the headers state are checked before the rest
 // of the file is read, and only what they say the picture takes is read.
 std::string ReadPicture(const std::string& file, Kind& kind, std::uint64_t fileSize) {
-  if (fileSize == 0) Fail(file, "the file is empty");
+  if (fileSize == 0) Fail(file, texts::kPictureFileEmpty);
   std::ifstream in(file, std::ios::binary);
   if (!in) Fail(file, std::strerror(errno));
   std::string bytes;
@@ -70,7 +70,7 @@ std::string ReadPicture(const std::string& file, Kind& kind, std::uint64_t fileS
     bytes.resize(static_cast<std::size_t>(n));
     in.read(bytes.data() + had, static_cast<std::streamsize>(n - had));
     bytes.resize(had + static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) Fail(file, "read error");
+    if (in.bad()) Fail(file, texts::kPictureReadError);
   };
   const pictures::FileHead head = [&](std::size_t n) -> const std::string& {
     readTo(n);
@@ -78,7 +78,7 @@ std::string ReadPicture(const std::string& file, Kind& kind, std::uint64_t fileS
   };
   if (kind == Kind::Encoded) {
     const std::optional<BitmapKind> encoded = pictures::EncodedKind(head(8));
-    if (!encoded) Fail(file, "not a PNG or JPEG picture");
+    if (!encoded) Fail(file, texts::kNotPngOrJpeg);
     kind = *encoded == BitmapKind::Png ? Kind::Png : Kind::Jpeg;
   }
   std::uint64_t extent = 0;
@@ -98,7 +98,7 @@ std::string ReadPicture(const std::string& file, Kind& kind, std::uint64_t fileS
   }
   readTo(extent);
   // Shorter than its size said a moment ago: changed while being read.
-  if (bytes.size() < std::min(extent, fileSize)) Fail(file, "the file is truncated");
+  if (bytes.size() < std::min(extent, fileSize)) Fail(file, texts::kPictureTruncated);
   bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(extent, bytes.size())));
   return bytes;
 }
@@ -109,11 +109,11 @@ std::shared_ptr<const Picture> LoadPicture(const std::string& file) {
   Kind kind = KindOf(Extension(file));
   if (kind == Kind::Unknown) {
     const std::string ext = Extension(file);
-    Fail(file, ext.empty() ? "the file name has no picture extension" : "unknown picture file extension (." + ext + ")");
+    Fail(file, ext.empty() ? texts::kPictureNoExtension : texts::UnknownPictureExtension(ext));
   }
   const platform::FileStatus st = platform::StatFile(file);
   if (!st.error.empty()) Fail(file, st.error);
-  if (st.kind != platform::FileKind::Regular) Fail(file, "not a file");
+  if (st.kind != platform::FileKind::Regular) Fail(file, texts::kPictureNotAFile);
   std::string bytes = ReadPicture(file, kind, st.size);
 
   std::erase_if(cache, [](const std::weak_ptr<const Loaded>& e) { return e.expired(); });

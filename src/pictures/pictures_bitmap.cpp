@@ -25,8 +25,7 @@ std::uint32_t Be32(const std::string& b, std::size_t at) {
 }
 
 [[noreturn]] void TooLarge(std::uint64_t width, std::uint64_t height) {
-  throw BadPicture("the picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
-                   " pixels; at most " + std::to_string(kMaxPixels) + ")");
+  throw BadPicture(texts::PictureTooLarge(width, height, kMaxPixels));
 }
 
 bool ValidDepth(std::uint32_t bits) {
@@ -38,7 +37,7 @@ bool ValidDepth(std::uint32_t bits) {
 // in the file.
 std::uint64_t TableColours(std::uint32_t bits, std::uint64_t stated) {
   if (bits > 8) return stated;
-  if (stated > (1u << bits)) throw BadPicture("the colour table holds more colours than the bit depth can use");
+  if (stated > (1u << bits)) throw BadPicture(texts::kColourTableTooLarge);
   return stated ? stated : 1u << bits;
 }
 
@@ -46,11 +45,11 @@ std::uint64_t TableColours(std::uint32_t bits, std::uint64_t stated) {
 // of it when shorter). gdk-pixbuf would allocate what the header states and
 // draw what there is of a cut-off file, so every size is checked here.
 std::uint64_t CheckBmp(const std::string& b, std::uint64_t fileSize) {
-  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') throw BadPicture("not a Windows bitmap");
+  if (b.size() < 18 || b[0] != 'B' || b[1] != 'M') throw BadPicture(texts::kNotABitmap);
   const std::uint64_t offBits = Le32(b, 10);
   const std::uint32_t headerSize = Le32(b, 14);
-  if (headerSize != 12 && (headerSize < 40 || headerSize > 124)) throw BadPicture("the bitmap header is damaged");
-  if (14 + headerSize > b.size()) throw BadPicture("the file is truncated");
+  if (headerSize != 12 && (headerSize < 40 || headerSize > 124)) throw BadPicture(texts::kBitmapHeaderDamaged);
+  if (14 + headerSize > b.size()) throw BadPicture(texts::kPictureTruncated);
   std::int64_t width, height;
   std::uint32_t bitCount, compression = 0;
   std::uint64_t stated = 0, sizeImage = 0, entry = 4, masks = 0;
@@ -61,38 +60,38 @@ std::uint64_t CheckBmp(const std::string& b, std::uint64_t fileSize) {
     bitCount = Le16(b, 28), compression = Le32(b, 30), sizeImage = Le32(b, 34), stated = Le32(b, 46);
   }
   if (height < 0) height = -height;  // a top-down bitmap
-  if (width <= 0 || height == 0) throw BadPicture("the bitmap has no pixels");
+  if (width <= 0 || height == 0) throw BadPicture(texts::kBitmapNoPixels);
   const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
   if (w * h > kMaxPixels) TooLarge(w, h);
-  if (!ValidDepth(bitCount)) throw BadPicture("unsupported bit depth (" + std::to_string(bitCount) + " bits a pixel)");
+  if (!ValidDepth(bitCount)) throw BadPicture(texts::UnsupportedBitDepth(bitCount));
   switch (compression) {
     case 0: break;
     case 1:  // run-length, 8 bits
     case 2:  // run-length, 4 bits
-      if (bitCount != (compression == 1 ? 8u : 4u)) throw BadPicture("the bitmap header is damaged");
+      if (bitCount != (compression == 1 ? 8u : 4u)) throw BadPicture(texts::kBitmapHeaderDamaged);
       break;
     case 3:  // bit fields; the first version of the header is followed by the masks
     case 6:  // with alpha
-      if (bitCount != 16 && bitCount != 32) throw BadPicture("the bitmap header is damaged");
+      if (bitCount != 16 && bitCount != 32) throw BadPicture(texts::kBitmapHeaderDamaged);
       if (headerSize == 40) masks = compression == 3 ? 12 : 16;
       break;
     case 4:
-    case 5: throw BadPicture("JPEG or PNG data inside a bitmap is not supported");
-    default: throw BadPicture("the bitmap header is damaged");
+    case 5: throw BadPicture(texts::kEncodedInsideBitmap);
+    default: throw BadPicture(texts::kBitmapHeaderDamaged);
   }
   const std::uint64_t tableEnd = 14 + headerSize + masks + TableColours(bitCount, stated) * entry;
-  if (tableEnd > fileSize) throw BadPicture("the colour table runs past the end of the file");
-  if (offBits > fileSize) throw BadPicture("the file is truncated");
+  if (tableEnd > fileSize) throw BadPicture(texts::kColourTablePastEnd);
+  if (offBits > fileSize) throw BadPicture(texts::kPictureTruncated);
   std::uint64_t pixelsEnd;
   if (compression == 1 || compression == 2) {
     // Run-length data has only its stated size; at most two bytes a pixel
     // and an end mark per row are ever needed.
     const std::uint64_t most = (2 * w + 2) * h + 2;
-    if (sizeImage > fileSize - offBits) throw BadPicture("the file is truncated");
+    if (sizeImage > fileSize - offBits) throw BadPicture(texts::kPictureTruncated);
     pixelsEnd = offBits + std::min(sizeImage ? sizeImage : fileSize - offBits, most);
   } else {
     pixelsEnd = offBits + (w * bitCount + 31) / 32 * 4 * h;
-    if (pixelsEnd > fileSize) throw BadPicture("the file is truncated");
+    if (pixelsEnd > fileSize) throw BadPicture(texts::kPictureTruncated);
   }
   return std::max(tableEnd, pixelsEnd);
 }
@@ -106,21 +105,21 @@ struct IconImage {
 std::uint64_t CheckIcoDirectory(const FileHead& head, std::uint64_t fileSize) {
   const std::string& start = head(6);
   if (start.size() < 6 || Le16(start, 0) != 0 || (Le16(start, 2) != 1 && Le16(start, 2) != 2)) {
-    throw BadPicture("not an icon file");
+    throw BadPicture(texts::kNotAnIcon);
   }
   const std::size_t count = Le16(start, 4);
-  if (count == 0) throw BadPicture("the icon file holds no image");
+  if (count == 0) throw BadPicture(texts::kIconNoImage);
   const std::uint64_t directoryEnd = 6 + 16 * count;
-  if (directoryEnd > fileSize) throw BadPicture("the file is truncated");
+  if (directoryEnd > fileSize) throw BadPicture(texts::kPictureTruncated);
   const std::string& b = head(directoryEnd);
   std::uint64_t extent = directoryEnd;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t entry = 6 + 16 * i;
     const std::uint64_t end = std::uint64_t{Le32(b, entry + 8)} + Le32(b, entry + 12);
-    if (end > fileSize) throw BadPicture("the file is truncated");
+    if (end > fileSize) throw BadPicture(texts::kPictureTruncated);
     extent = std::max(extent, end);
   }
-  if (extent > kMaxIconBytes) throw BadPicture("the icon file is too large");
+  if (extent > kMaxIconBytes) throw BadPicture(texts::kIconTooLarge);
   return extent;
 }
 
@@ -143,28 +142,28 @@ void CheckIconImage(const std::string& b, const IconImage& image) {
   const std::size_t at = image.offset;
   if (image.size >= 8 && b.compare(at, 8, kPngSignature, 8) == 0) {
     if (image.size < 33 || Be32(b, at + 8) != 13 || b.compare(at + 12, 4, "IHDR") != 0) {
-      throw BadPicture("the icon's PNG image is damaged");
+      throw BadPicture(texts::kIconPngDamaged);
     }
     const std::uint64_t w = Be32(b, at + 16), h = Be32(b, at + 20);
-    if (w == 0 || h == 0) throw BadPicture("the icon's PNG image is damaged");
+    if (w == 0 || h == 0) throw BadPicture(texts::kIconPngDamaged);
     if (w * h > kMaxPixels) TooLarge(w, h);
     return;
   }
-  if (image.size < 40) throw BadPicture("an image of the icon is damaged");
+  if (image.size < 40) throw BadPicture(texts::kIconImageDamaged);
   const std::uint32_t headerSize = Le32(b, at);
   const std::int64_t width = static_cast<std::int32_t>(Le32(b, at + 4));
   const std::int64_t height = static_cast<std::int32_t>(Le32(b, at + 8)) / 2;  // colour rows, then the mask's
   const std::uint32_t bitCount = Le16(b, at + 14);
   if (headerSize < 40 || headerSize > image.size || Le32(b, at + 16) != 0) {
-    throw BadPicture("an image of the icon is damaged");
+    throw BadPicture(texts::kIconImageDamaged);
   }
-  if (width <= 0 || height <= 0) throw BadPicture("an image of the icon has no pixels");
+  if (width <= 0 || height <= 0) throw BadPicture(texts::kIconImageNoPixels);
   const auto w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
   if (w * h > kMaxPixels) TooLarge(w, h);
-  if (!ValidDepth(bitCount)) throw BadPicture("unsupported bit depth (" + std::to_string(bitCount) + " bits a pixel)");
+  if (!ValidDepth(bitCount)) throw BadPicture(texts::UnsupportedBitDepth(bitCount));
   const std::uint64_t table = TableColours(bitCount, Le32(b, at + 32)) * 4;
   const std::uint64_t rows = (w * bitCount + 31) / 32 * 4 * h, mask = (w + 31) / 32 * 4 * h;
-  if (headerSize + table + rows + mask > image.size) throw BadPicture("an image of the icon is damaged");
+  if (headerSize + table + rows + mask > image.size) throw BadPicture(texts::kIconImageDamaged);
 }
 
 // An icon file of that one image, which every decoder takes as its picture.
@@ -181,19 +180,18 @@ std::uint32_t Be16(const std::string& b, std::size_t at) {
 
 std::uint64_t CheckEncodedSize(std::uint64_t fileSize) {
   if (fileSize > kMaxEncodedBytes) {
-    throw BadPicture("the file is too large for a PNG or JPEG picture (" + std::to_string(fileSize) +
-                     " bytes; at most " + std::to_string(kMaxEncodedBytes) + ")");
+    throw BadPicture(texts::EncodedTooLarge(fileSize, kMaxEncodedBytes));
   }
   return fileSize;
 }
 
 // The image header, which must come first: size, and a depth the colour type allows.
 std::uint64_t CheckPng(const std::string& b, std::uint64_t fileSize) {
-  if (b.size() < 8 || b.compare(0, 8, kPngSignature, 8) != 0) throw BadPicture("not a PNG picture");
-  if (b.size() < 33) throw BadPicture("the file is truncated");
-  if (Be32(b, 8) != 13 || b.compare(12, 4, "IHDR") != 0) throw BadPicture("the PNG header is damaged");
+  if (b.size() < 8 || b.compare(0, 8, kPngSignature, 8) != 0) throw BadPicture(texts::kNotAPng);
+  if (b.size() < 33) throw BadPicture(texts::kPictureTruncated);
+  if (Be32(b, 8) != 13 || b.compare(12, 4, "IHDR") != 0) throw BadPicture(texts::kPngHeaderDamaged);
   const std::uint64_t w = Be32(b, 16), h = Be32(b, 20);
-  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) throw BadPicture("the PNG header is damaged");
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) throw BadPicture(texts::kPngHeaderDamaged);
   if (w * h > kMaxPixels) TooLarge(w, h);
   const unsigned depth = static_cast<unsigned char>(b[24]), type = static_cast<unsigned char>(b[25]);
   const bool depthOk = type == 0   ? depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16
@@ -201,7 +199,7 @@ std::uint64_t CheckPng(const std::string& b, std::uint64_t fileSize) {
                        : type == 2 || type == 4 || type == 6 ? depth == 8 || depth == 16
                                                                : false;
   if (!depthOk || b[26] != 0 || b[27] != 0 || static_cast<unsigned char>(b[28]) > 1) {
-    throw BadPicture("the PNG header is damaged");
+    throw BadPicture(texts::kPngHeaderDamaged);
   }
   return CheckEncodedSize(fileSize);
 }
@@ -212,11 +210,11 @@ void CheckPngChunks(const std::string& b) {
   std::uint64_t at = 8;
   while (at + 12 <= b.size()) {
     const std::uint64_t length = Be32(b, static_cast<std::size_t>(at));
-    if (length > 0x7FFFFFFF) throw BadPicture("the PNG data is damaged");
+    if (length > 0x7FFFFFFF) throw BadPicture(texts::kPngDataDamaged);
     if (b.compare(static_cast<std::size_t>(at) + 4, 4, "IEND") == 0) return;
     at += 12 + length;
   }
-  throw BadPicture("the file is truncated");
+  throw BadPicture(texts::kPictureTruncated);
 }
 
 struct JpegFrame {
@@ -229,14 +227,14 @@ struct JpegFrame {
 // The segments up to the frame header; every length must stay inside the file.
 JpegFrame CheckJpeg(const FileHead& head, std::uint64_t fileSize) {
   const std::string& start = head(2);
-  if (start.size() < 2 || start.compare(0, 2, "\xFF\xD8", 2) != 0) throw BadPicture("not a JPEG picture");
+  if (start.size() < 2 || start.compare(0, 2, "\xFF\xD8", 2) != 0) throw BadPicture(texts::kNotAJpeg);
   CheckEncodedSize(fileSize);
   JpegFrame frame;
   std::uint64_t at = 2;
   for (;;) {
     const std::string& b = head(static_cast<std::size_t>(at + 4));
-    if (at + 4 > b.size()) throw BadPicture("the file is truncated");
-    if (static_cast<unsigned char>(b[at]) != 0xFF) throw BadPicture("the JPEG data is damaged");
+    if (at + 4 > b.size()) throw BadPicture(texts::kPictureTruncated);
+    if (static_cast<unsigned char>(b[at]) != 0xFF) throw BadPicture(texts::kJpegDataDamaged);
     const unsigned marker = static_cast<unsigned char>(b[at + 1]);
     if (marker == 0xFF) {  // fill byte
       ++at;
@@ -246,11 +244,11 @@ JpegFrame CheckJpeg(const FileHead& head, std::uint64_t fileSize) {
       at += 2;
       continue;
     }
-    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) throw BadPicture("the JPEG data is damaged");
+    if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA) throw BadPicture(texts::kJpegDataDamaged);
     const std::uint64_t length = Be16(b, static_cast<std::size_t>(at) + 2);
-    if (length < 2 || at + 2 + length > fileSize) throw BadPicture("the JPEG data is damaged");
+    if (length < 2 || at + 2 + length > fileSize) throw BadPicture(texts::kJpegDataDamaged);
     const std::string& seg = head(static_cast<std::size_t>(at + 2 + length));
-    if (seg.size() < at + 2 + length) throw BadPicture("the file is truncated");
+    if (seg.size() < at + 2 + length) throw BadPicture(texts::kPictureTruncated);
     const std::size_t body = static_cast<std::size_t>(at) + 4;
     if (marker == 0xE0 && length >= 7 && seg.compare(body, 5, "JFIF\0", 5) == 0) frame.jfif = true;
     if (marker == 0xEE && length >= 7 && seg.compare(body, 5, "Adobe", 5) == 0) frame.adobe = true;
@@ -258,18 +256,18 @@ JpegFrame CheckJpeg(const FileHead& head, std::uint64_t fileSize) {
     if (sof) {
       // Baseline, extended and progressive Huffman coding: what every
       // decoder and every PDF reader takes.
-      if (marker > 0xC2) throw BadPicture("unsupported JPEG coding (lossless, hierarchical or arithmetic)");
-      if (length < 8) throw BadPicture("the JPEG header is damaged");
+      if (marker > 0xC2) throw BadPicture(texts::kUnsupportedJpegCoding);
+      if (length < 8) throw BadPicture(texts::kJpegHeaderDamaged);
       const unsigned precision = static_cast<unsigned char>(seg[body]);
-      if (precision != 8) throw BadPicture("unsupported JPEG precision (" + std::to_string(precision) + " bits)");
+      if (precision != 8) throw BadPicture(texts::UnsupportedJpegPrecision(precision));
       frame.offset = static_cast<std::size_t>(at);
       frame.height = Be16(seg, body + 1), frame.width = Be16(seg, body + 3);
       frame.components = static_cast<unsigned char>(seg[body + 5]);
-      if (frame.width == 0 || frame.height == 0) throw BadPicture("the JPEG header states no size");
+      if (frame.width == 0 || frame.height == 0) throw BadPicture(texts::kJpegNoSize);
       if (frame.components != 1 && frame.components != 3 && frame.components != 4) {
-        throw BadPicture("unsupported JPEG colours (" + std::to_string(frame.components) + " components)");
+        throw BadPicture(texts::UnsupportedJpegColours(frame.components));
       }
-      if (length < 8 + 3u * static_cast<unsigned>(frame.components)) throw BadPicture("the JPEG header is damaged");
+      if (length < 8 + 3u * static_cast<unsigned>(frame.components)) throw BadPicture(texts::kJpegHeaderDamaged);
       if (frame.width * frame.height > kMaxPixels) TooLarge(frame.width, frame.height);
       return frame;
     }
@@ -311,7 +309,7 @@ Picture DecodeBitmap(const std::string& bytes, BitmapKind kind) {
       // own): a file cut short lacks it.
       const std::size_t end = bytes.rfind("\xFF\xD9", std::string::npos, 2);
       if (end == std::string::npos || end < frame.offset) {
-        throw BadPicture("the file is truncated");
+        throw BadPicture(texts::kPictureTruncated);
       }
       w = frame.width, h = frame.height;
     }
@@ -319,7 +317,7 @@ Picture DecodeBitmap(const std::string& bytes, BitmapKind kind) {
     // The decoder must draw what the headers said: the size is what the
     // limits were checked on, and what an embedded JPEG states.
     if (static_cast<std::uint64_t>(bitmap.width) != w || static_cast<std::uint64_t>(bitmap.height) != h) {
-      throw BadPicture("the picture data is damaged");
+      throw BadPicture(texts::kPictureDataDamaged);
     }
     // JFIF or Adobe-marked data says how its colours are coded, which a PDF
     // reader then follows; four-component (CMYK) data goes as pixels.

@@ -19,7 +19,7 @@ PictureBitmap ToRgba(const PixbufApi& px, GdkPixbuf* pixbuf) {
   const bool alpha = px.get_has_alpha(pixbuf);
   if (px.get_colorspace(pixbuf) != GDK_COLORSPACE_RGB || px.get_bits_per_sample(pixbuf) != 8 ||
       channels < (alpha ? 4 : 3) || w <= 0 || h <= 0) {
-    throw BadPicture("unsupported pixel format");
+    throw BadPicture(texts::kUnsupportedPixelFormat);
   }
   const guint8* src = px.read_pixels(pixbuf);
   const int stride = px.get_rowstride(pixbuf);
@@ -47,12 +47,12 @@ PictureBitmap Decode(const PixbufApi& px, const char* type, const char* data, st
     if (loader) px.object_unref(loader);
     throw BadPicture(reason);
   };
-  if (!loader) fail("no decoder for the format");
+  if (!loader) fail(texts::kNoDecoderForFormat);
   const bool written = px.loader_write(loader, reinterpret_cast<const guchar*>(data), size, &error);
   // Closing is needed even after a failed write; the first error is the one to report.
   const bool closed = px.loader_close(loader, written ? &error : nullptr);
   GdkPixbuf* pixbuf = written && closed ? px.loader_get_pixbuf(loader) : nullptr;
-  if (!pixbuf) fail("the picture data is damaged");
+  if (!pixbuf) fail(texts::kPictureDataDamaged);
   PictureBitmap bitmap;
   try {
     bitmap = ToRgba(px, pixbuf);

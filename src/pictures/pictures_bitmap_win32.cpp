@@ -29,7 +29,7 @@ class Pixels {
     BITMAPINFO info = platform::TopDown32(width, height);
     void* bits = nullptr;
     bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap_ || !bits) throw BadPicture("the picture is too large");
+    if (!bitmap_ || !bits) throw BadPicture(texts::kPictureTooLarge);
     bits_ = static_cast<std::uint8_t*>(bits);
   }
   ~Pixels() { DeleteObject(bitmap_); }
@@ -55,7 +55,7 @@ class Pixels {
 class MemoryDc {
  public:
   MemoryDc() : dc_(CreateCompatibleDC(nullptr)) {
-    if (!dc_) throw BadPicture("no device context for the picture");
+    if (!dc_) throw BadPicture(texts::kNoPictureDeviceContext);
   }
   ~MemoryDc() { DeleteDC(dc_); }
   MemoryDc(const MemoryDc&) = delete;
@@ -84,7 +84,7 @@ PictureBitmap DecodeBmp(const std::string& b) {
   const int width = core ? Le16(b, 18) : std::abs(static_cast<std::int32_t>(Le32(b, 18)));
   const int height = core ? Le16(b, 20) : std::abs(static_cast<std::int32_t>(Le32(b, 22)));
   const unsigned bitCount = core ? Le16(b, 24) : Le16(b, 28);
-  if (width == 0 || height == 0) throw BadPicture("the bitmap has no pixels");
+  if (width == 0 || height == 0) throw BadPicture(texts::kBitmapNoPixels);
   constexpr std::size_t kMostHeader = 124, kMostTable = 256 * 4, kMasks = 16;
   std::vector<std::uint8_t> header(kMostHeader + kMasks + kMostTable, 0);
   const std::size_t end = std::min(offBits > 14 ? offBits : b.size(), b.size());
@@ -97,7 +97,7 @@ PictureBitmap DecodeBmp(const std::string& b) {
     if (bitCount <= 8) info->biClrUsed = std::min<DWORD>(info->biClrUsed, 1u << bitCount);
     else info->biClrUsed = 0;
   }
-  if (offBits > b.size()) throw BadPicture("the file is truncated");
+  if (offBits > b.size()) throw BadPicture(texts::kPictureTruncated);
   // Compressed data ends with its end-of-bitmap mark, here if not before.
   std::string bits = b.substr(offBits);
   if (!core) {
@@ -111,7 +111,7 @@ PictureBitmap DecodeBmp(const std::string& b) {
   Pixels pixels(dc, width, height);
   if (SetDIBits(dc, pixels.bitmap(), 0, static_cast<UINT>(height), bits.data(),
                 reinterpret_cast<const BITMAPINFO*>(header.data()), DIB_RGB_COLORS) == 0) {
-    throw BadPicture("the picture data is damaged");
+    throw BadPicture(texts::kPictureDataDamaged);
   }
   auto rgba = Opaque(pixels);
   bool opaque = true;
@@ -167,7 +167,7 @@ class Com {
 class ComScope {
  public:
   ComScope() : hr_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
-    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) throw BadPicture("the picture decoder cannot be started");
+    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) throw BadPicture(texts::kPictureDecoderNotStarted);
   }
   ~ComScope() {
     if (SUCCEEDED(hr_)) CoUninitialize();
@@ -194,7 +194,7 @@ PictureBitmap DecodeEncoded(const BYTE* data, std::size_t size, const GUID& form
     Com<IWICFormatConverter> converter;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
                                 reinterpret_cast<void**>(&factory)))) {
-      throw BadPicture("no picture decoder (Windows Imaging Component) on this system");
+      throw BadPicture(texts::kNoPictureDecoder);
     }
     check(factory->CreateStream(&stream));
     check(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size)));
@@ -226,9 +226,9 @@ PictureBitmap DecodeIco(const std::string& b) {
   const std::size_t size = Le32(b, entry + 8), offset = Le32(b, entry + 12);
   if (b.compare(offset, 8, "\x89PNG\r\n\x1a\n", 8) == 0) {
     return DecodeEncoded(reinterpret_cast<const BYTE*>(b.data() + offset), size, GUID_ContainerFormatPng,
-                         "the icon's PNG image is damaged");
+                         texts::kIconPngDamaged);
   }
-  if (size < 40) throw BadPicture("the picture data is damaged");
+  if (size < 40) throw BadPicture(texts::kPictureDataDamaged);
   // The entry's own header knows sizes above 255.
   std::vector<BYTE> image(b.begin() + static_cast<std::ptrdiff_t>(offset),
                           b.begin() + static_cast<std::ptrdiff_t>(offset + size));
@@ -239,14 +239,14 @@ PictureBitmap DecodeIco(const std::string& b) {
   if (Le32(own, 0) == 40) {
     width = std::abs(static_cast<std::int32_t>(Le32(own, 4))), height = std::abs(static_cast<std::int32_t>(Le32(own, 8))) / 2;
   }
-  if (width <= 0 || height <= 0) throw BadPicture("the picture data is damaged");
+  if (width <= 0 || height <= 0) throw BadPicture(texts::kPictureDataDamaged);
   HICON icon = CreateIconFromResourceEx(image.data(), static_cast<DWORD>(image.size()), TRUE, 0x00030000, width,
                                         height, LR_DEFAULTCOLOR);
-  if (!icon) throw BadPicture("the picture data is damaged");
+  if (!icon) throw BadPicture(texts::kPictureDataDamaged);
   ICONINFO parts{};
   const bool got = GetIconInfo(icon, &parts);
   DestroyIcon(icon);
-  if (!got) throw BadPicture("the picture data is damaged");
+  if (!got) throw BadPicture(texts::kPictureDataDamaged);
   MemoryDc dc;
   std::vector<std::uint8_t> color, mask;
   // A monochrome icon's mask is twice as high: the AND mask over its image.
@@ -254,7 +254,7 @@ PictureBitmap DecodeIco(const std::string& b) {
                                  : Read(dc, parts.hbmMask, width, height * 2, mask);
   if (parts.hbmColor) DeleteObject(parts.hbmColor);
   DeleteObject(parts.hbmMask);
-  if (!ok) throw BadPicture("the picture data is damaged");
+  if (!ok) throw BadPicture(texts::kPictureDataDamaged);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   const std::uint8_t* image32 = parts.hbmColor ? color.data() : mask.data() + count * 4;
   // An alpha channel, where the image has one, says more than the mask.
@@ -280,10 +280,11 @@ PictureBitmap DecodeBitmapPixels(const std::string& bytes, BitmapKind kind) {
   switch (kind) {
     case BitmapKind::Bmp: return DecodeBmp(bytes);
     case BitmapKind::Ico: return DecodeIco(bytes);
-    case BitmapKind::Png: return DecodeEncoded(data, bytes.size(), GUID_ContainerFormatPng, "the picture data is damaged");
-    case BitmapKind::Jpeg: return DecodeEncoded(data, bytes.size(), GUID_ContainerFormatJpeg, "the picture data is damaged");
+    case BitmapKind::Png: return DecodeEncoded(data, bytes.size(), GUID_ContainerFormatPng, texts::kPictureDataDamaged);
+    case BitmapKind::Jpeg:
+      return DecodeEncoded(data, bytes.size(), GUID_ContainerFormatJpeg, texts::kPictureDataDamaged);
   }
-  throw BadPicture("the picture data is damaged");
+  throw BadPicture(texts::kPictureDataDamaged);
 }
 
 }  // namespace virelo::pictures

@@ -29,11 +29,11 @@ bool Checkable(std::uint32_t type) {
 // b holds at least the header record's fixed part of a file of fileSize bytes.
 void CheckEmfHeader(const std::string& b, std::uint64_t fileSize) {
   if (b.size() < kHeaderSize || Le32(b, 0) != U_EMR_HEADER || Le32(b, 40) != kSignature) {
-    throw BadPicture("not an enhanced metafile");
+    throw BadPicture(texts::kNotAnEmf);
   }
   // The header record and the whole metafile, as the header states them.
-  if (Le32(b, 4) < kHeaderSize) throw BadPicture("the metafile header is damaged");
-  if (Le32(b, 4) > fileSize || Le32(b, 48) > fileSize) throw BadPicture("the file is truncated");
+  if (Le32(b, 4) < kHeaderSize) throw BadPicture(texts::kMetafileHeaderDamaged);
+  if (Le32(b, 4) > fileSize || Le32(b, 48) > fileSize) throw BadPicture(texts::kPictureTruncated);
   if (fileSize > kMaxMetafileBytes) throw BadPicture(TooLargeMetafile(fileSize));
 }
 
@@ -43,13 +43,13 @@ void CheckEmfRecords(const std::string& b) {
   CheckEmfHeader(b, b.size());
   std::size_t at = 0;
   while (true) {
-    if (at + 8 > b.size()) throw BadPicture("the file is truncated");
+    if (at + 8 > b.size()) throw BadPicture(texts::kPictureTruncated);
     const std::uint32_t type = Le32(b, at), size = Le32(b, at + 4);
-    if (size < 8 || size % 4 != 0) throw BadPicture("a record of the metafile is damaged");
-    if (at + size > b.size()) throw BadPicture("the file is truncated");
+    if (size < 8 || size % 4 != 0) throw BadPicture(texts::kMetafileRecordDamaged);
+    if (at + size > b.size()) throw BadPicture(texts::kPictureTruncated);
     if (type < U_EMR_MIN || type > U_EMR_MAX || (at == 0) != (type == U_EMR_HEADER) ||
         (Checkable(type) && !U_emf_record_safe(b.data() + at))) {
-      throw BadPicture("a record of the metafile is damaged");
+      throw BadPicture(texts::kMetafileRecordDamaged);
     }
     if (type == U_EMR_EOF) return;
     at += size;
@@ -434,7 +434,7 @@ Picture DecodeEmf(const std::string& bytes) {
     width = (double(h.rclBounds.right) - h.rclBounds.left + 1) / pxPerMmX;
     height = (double(h.rclBounds.bottom) - h.rclBounds.top + 1) / pxPerMmY;
   }
-  if (width <= 0 || height <= 0) throw BadPicture("the metafile has no size");
+  if (width <= 0 || height <= 0) throw BadPicture(texts::kMetafileNoSize);
   const double kx = kPointsPerMm / pxPerMmX, ky = kPointsPerMm / pxPerMmY;
   MetafilePlayer player(pxPerMmX, pxPerMmY, Affine{kx, 0, 0, ky, -left * kPointsPerMm, -top * kPointsPerMm});
   for (std::size_t at = 0;; at += Le32(bytes, at + 4)) {

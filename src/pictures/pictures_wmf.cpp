@@ -28,10 +28,10 @@ std::size_t CheckWmfHeader(const std::string& b, std::uint64_t fileSize) {
   std::size_t at = 0;
   if (b.size() >= kPlaceableSize && Le32(b, 0) == kPlaceableKey) at = kPlaceableSize;
   if (b.size() < at + kHeaderSize || (Le16(b, at) != 1 && Le16(b, at) != 2) || Le16(b, at + 2) != 9) {
-    throw BadPicture("not a Windows metafile");
+    throw BadPicture(texts::kNotAWmf);
   }
   // Writers disagree on whether the stated size counts the placeable header.
-  if (std::uint64_t{Le32(b, at + 6)} * 2 > fileSize) throw BadPicture("the file is truncated");
+  if (std::uint64_t{Le32(b, at + 6)} * 2 > fileSize) throw BadPicture(texts::kPictureTruncated);
   if (fileSize > kMaxMetafileBytes) throw BadPicture(TooLargeMetafile(fileSize));
   return at + kHeaderSize;
 }
@@ -41,10 +41,10 @@ std::size_t CheckWmfHeader(const std::string& b, std::uint64_t fileSize) {
 void CheckWmfRecords(const std::string& b) {
   std::size_t at = CheckWmfHeader(b, b.size());
   while (true) {
-    if (at + kRecordHead > b.size()) throw BadPicture("the file is truncated");
+    if (at + kRecordHead > b.size()) throw BadPicture(texts::kPictureTruncated);
     const std::uint64_t size = std::uint64_t{Le32(b, at)} * 2;
-    if (size < kRecordHead) throw BadPicture("a record of the metafile is damaged");
-    if (at + size > b.size()) throw BadPicture("the file is truncated");
+    if (size < kRecordHead) throw BadPicture(texts::kMetafileRecordDamaged);
+    if (at + size > b.size()) throw BadPicture(texts::kPictureTruncated);
     if (Le16(b, at + 4) == 0) return;  // META_EOF
     at += size;
   }
@@ -391,7 +391,7 @@ Picture DecodeWmf(const std::string& bytes) {
   const std::size_t first = header + kHeaderSize;
   std::optional<Frame> frame = FrameOf(bytes, first);
   if (!frame) frame = Covered(Play(bytes, first, Frame{0, 0, 1, 1, 72}));
-  if (!frame) throw BadPicture("the metafile has no size");
+  if (!frame) throw BadPicture(texts::kMetafileNoSize);
   const double k = 72.0 / frame->unitsPerInch;
   return {std::abs(frame->width) * k, std::abs(frame->height) * k, Play(bytes, first, *frame)};
 }

@@ -19,7 +19,7 @@ struct Loaded {
 template <class F>
 void Resolve(void* library, const char* name, F& slot, std::string& error) {
   slot = reinterpret_cast<F>(dlsym(library, name));
-  if (!slot && error.empty()) error = std::string("it lacks ") + name;
+  if (!slot && error.empty()) error = texts::DecoderLacks(name);
 }
 
 Loaded Load() {
@@ -28,7 +28,7 @@ Loaded Load() {
   void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* why = dlerror();
-    l.error = why ? why : "not found";
+    l.error = why ? why : texts::kDecoderNotFound;
     return l;
   }
   PixbufApi& a = l.api;
@@ -57,7 +57,7 @@ const PixbufApi& Pixbuf() {
   static Loaded loaded;
   std::call_once(once, [] { loaded = Load(); });
   if (!loaded.error.empty()) {
-    throw BadPicture(std::string("the bitmap decoder (") + kLibrary + ") cannot be loaded: " + loaded.error);
+    throw BadPicture(texts::BitmapDecoderMissing(kLibrary, loaded.error));
   }
   return loaded.api;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/encoding.h"
 #include "platform/win32_text.h"
+#include "texts/texts.h"
 
 namespace virelo::platform {
 namespace {
@@ -42,7 +43,7 @@ std::string SystemMessage(unsigned long error) {
   std::wstring wide = n && text ? std::wstring(text, n) : std::wstring();
   if (text) LocalFree(text);
   while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ')) wide.pop_back();
-  if (wide.empty()) return "system error " + std::to_string(error);
+  if (wide.empty()) return texts::SystemError(error);
   return Utf8FromWide(wide);
 }
 

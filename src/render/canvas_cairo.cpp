@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/text.h"
+#include "texts/pictures.h"
 #include "texts/texts.h"
 
 namespace virelo::render {
@@ -240,7 +241,7 @@ void CairoCanvas::DrawImage(const Image& image) {
   }
   cairo_surface_t* surface = SurfaceFor(image);
   if (!surface) {
-    SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
+    SetError(std::string(texts::kDrawingPicture) + ": " + texts::kPictureTooLarge);
     return;
   }
   double dw = r.w, dh = r.h;
@@ -266,7 +267,7 @@ void CairoCanvas::DrawReduced(const Image& image) {
   const Rect& r = image.rect;
   const int w = image.width, h = image.height;
   if (image.rgba->size() < static_cast<std::size_t>(w) * h * 4) {
-    SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
+    SetError(std::string(texts::kDrawingPicture) + ": " + texts::kPictureTooLarge);
     return;
   }
   cairo_save(cr_);
@@ -295,7 +296,7 @@ void CairoCanvas::DrawReduced(const Image& image) {
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     cairo_restore(cr_);
-    SetError(std::string(texts::kDrawingPicture) + ": the picture is too large");
+    SetError(std::string(texts::kDrawingPicture) + ": " + texts::kPictureTooLarge);
     return;
   }
   // Box averages of premultiplied pixels, which is how cairo blends them.

@@ -58,7 +58,7 @@ void EllipseFigure(HDC dc, const Rect& r) {
 
 std::string LastSystemError() {
   const DWORD code = GetLastError();
-  if (code == 0) return "the system gave no reason";
+  if (code == 0) return std::string(texts::kSystemSilent);
   wchar_t* text = nullptr;
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
@@ -71,7 +71,7 @@ std::string LastSystemError() {
   if (text) LocalFree(text);
   while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.'))
     reason.pop_back();
-  return reason.empty() ? "system error " + std::to_string(code) : reason;
+  return reason.empty() ? texts::SystemError(code) : reason;
 }
 
 struct GdiCanvas::State {

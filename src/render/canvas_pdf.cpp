@@ -7,6 +7,7 @@
 
 #include "render/pdf/document.h"
 #include "render/text.h"
+#include "texts/texts.h"
 
 namespace virelo::render {
 
@@ -39,7 +40,7 @@ void PdfCanvas::Open(Writer write, const PdfInfo& info) {
     while (length > 0) {
       const auto piece = static_cast<unsigned int>(std::min<std::size_t>(length, 1u << 30));
       if (!write(data, piece)) {
-        error = errno ? std::strerror(errno) : "the receiver took no more data";
+        error = errno ? std::strerror(errno) : std::string(texts::kReceiverFull);
         return false;
       }
       data += piece;
@@ -64,7 +65,7 @@ int PdfCanvas::FontOf(FaceId face) {
   if (fonts_[face] < 0) {
     const FaceInfo& info = text_.Face(face);
     if (!info.face) {
-      SetError("the font " + info.family + " " + info.style + " has no data to embed");
+      SetError(texts::FontWithoutData(info.family, info.style));
       return -1;
     }
     pdf::FontFace f;

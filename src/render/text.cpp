@@ -9,10 +9,10 @@
 #include <cmath>
 #include <limits>
 #include <map>
-#include <stdexcept>
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/errors.h"
 #include "render/font_source.h"
 #include "texts/texts.h"
 
@@ -156,12 +156,12 @@ FaceId TextEngine::Impl::LoadFace(const FontFile& file) {
   } else {
     blob = hb_blob_create_from_file_or_fail(file.path.c_str());
   }
-  if (!blob) throw std::runtime_error(texts::CannotReadFontFile(where));
+  if (!blob) throw platform::PlatformError(texts::CannotReadFontFile(where));
   hb_face_t* hbFace = hb_face_create(blob, file.index);
   hb_blob_destroy(blob);
   if (hb_face_get_glyph_count(hbFace) == 0) {
     hb_face_destroy(hbFace);
-    throw std::runtime_error(texts::NoUsableFace(where));
+    throw platform::PlatformError(texts::NoUsableFace(where));
   }
   auto entry = std::make_unique<FaceEntry>();
   FaceInfo& info = entry->info;
@@ -442,7 +442,7 @@ FontId TextEngine::Font(const FontRequest& request) {
     if (impl_->fonts[i].request == request) return static_cast<FontId>(i);
   }
   const std::optional<FontFile> file = impl_->source->Match(request);
-  if (!file) throw std::runtime_error(texts::NoFontFor(request.family));
+  if (!file) throw platform::PlatformError(texts::NoFontFor(request.family));
   SizedFont font;
   font.request = request;
   font.face = impl_->LoadFace(*file);

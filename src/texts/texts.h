@@ -1,11 +1,18 @@
 // Every text the library shows people: message boxes, error reasons and the
-// preview window's labels. Hosts and tests compare some of them byte for
-// byte, so they change here or nowhere. A leaf header: every layer may
-// include it, and it includes nothing of ours.
+// preview window's labels, in Spanish for the person at the till (the reasons
+// a picture is refused are in texts/pictures.h). Messages keep to plain
+// letters, without accents, as the oldest of them always have; the window's
+// labels are UTF-8. The system's own reasons (strerror, FormatMessage) are
+// appended as the system gives them. Hosts and tests compare some of them byte
+// for byte, so they change here or nowhere, and docs/language.md lists them
+// all. A leaf header: every layer may include it, and it includes nothing of
+// ours.
 #pragma once
 
+#include <charconv>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -42,14 +49,18 @@ inline std::string FieldNameInUse(std::string_view name) {
 }
 
 //----- sizes out of range (the limits are in engine/limits.h)
+// As printf's %g writes it under the C locale, whatever locale the host set:
+// a message never reads "0,5" on one till and "0.5" on the next. A NaN's sign
+// (Pascal hosts pass one with it set) means nothing to the reader.
 inline std::string Number(double value) {
+  if (std::isnan(value)) return "nan";
   char text[32];
-  std::snprintf(text, sizeof text, "%g", value);
-  return text;
+  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::string(text, end.ptr);
 }
 inline std::string PaperOutOfRange(double width, double length, double maxMm) {
   return "ERROR: Tamano de papel fuera de rango: " + Number(width) + " x " + Number(length) +
-         " (cada lado mayor que 0 y hasta " + Number(maxMm) + " mm)";
+         " (el ancho, mayor que 0, y el largo, 0 para un rollo, hasta " + Number(maxMm) + " mm)";
 }
 inline std::string SizeOutOfRange(std::string_view what, double value, double maxMm) {
   return detail::Cat({"ERROR: ", what, " fuera de rango: ", Number(value), " (de 0 a ", Number(maxMm), " mm)"});
@@ -96,16 +107,36 @@ inline std::string NotANumber(std::string_view value, std::string_view band, std
 
 //----- errors at the boundary
 // As reasons inside other texts, and as messages of their own.
-inline constexpr std::string_view kOutOfMemory = "Out of memory";
-inline constexpr std::string_view kOutOfMemoryMessage = "ERROR: Out of memory";
-inline constexpr std::string_view kUnexpectedErrorMessage = "ERROR: Unexpected error";
+inline constexpr std::string_view kOutOfMemory = "memoria insuficiente";
+inline constexpr std::string_view kOutOfMemoryMessage = "ERROR: Memoria insuficiente";
+inline constexpr std::string_view kUnexpectedErrorMessage = "ERROR: Error inesperado";
+// An error none of ours: the reason the language's library or a toolkit gave.
+inline std::string UnexpectedError(std::string_view reason) {
+  return detail::Cat({"ERROR: Error inesperado: ", reason});
+}
 // Where in a definition an error stopped the reading.
 inline std::string AtLine(std::string_view source, int line) {
-  return detail::Cat({" (", source, ", line ", std::to_string(line), ")"});
+  return detail::Cat({" (", source, ", linea ", std::to_string(line), ")"});
 }
-inline std::string ReadError(std::string_view reason) { return detail::Cat({"ERROR: Read error: ", reason}); }
+inline std::string ReadError(std::string_view reason) { return detail::Cat({"ERROR: Error de lectura: ", reason}); }
+// The system named an error and gave no text for it.
+inline constexpr std::string_view kSystemSilent = "el sistema no dio ninguna razon";
+inline std::string SystemError(unsigned long code) { return "error del sistema " + std::to_string(code); }
 
-//----- number conversion
+//----- what a size refused names (the messages above)
+inline constexpr std::string_view kLeftMargin = "Margen izquierdo";
+inline constexpr std::string_view kTopMargin = "Margen superior";
+inline constexpr std::string_view kRightMargin = "Margen derecho";
+inline constexpr std::string_view kBottomMargin = "Margen inferior";
+inline constexpr std::string_view kPenWidth = "Ancho de pluma";
+inline std::string BandHeight(std::string_view band) { return detail::Cat({"Alto de la banda ", band}); }
+inline std::string FieldHeight(std::string_view field) { return detail::Cat({"Alto del campo ", field}); }
+inline std::string FieldWidth(std::string_view field) { return detail::Cat({"Ancho del campo ", field}); }
+inline std::string FieldLeft(std::string_view field) { return detail::Cat({"Margen izquierdo del campo ", field}); }
+inline std::string FieldTop(std::string_view field) { return detail::Cat({"Margen superior del campo ", field}); }
+inline std::string AutoWidth(std::string_view field) { return detail::Cat({"AUTOANCHO del campo ", field}); }
+
+//----- number conversion: these two as the engine has always worded them
 inline std::string NotAnInteger(std::string_view text) {
   return detail::Cat({"'", text, "' is not a valid integer value"});
 }
@@ -114,16 +145,36 @@ inline std::string NotAFloat(std::string_view text) {
 }
 
 //----- output
-inline constexpr std::string_view kNoRoomToPrint = "ERROR: The page margins leave no room to print";
-inline constexpr std::string_view kNoPdfFileName = "ERROR: No file name for the PDF";
-inline constexpr std::string_view kNoPngFileName = "ERROR: No file name for the PNG pages";
+inline constexpr std::string_view kNoRoomToPrint = "ERROR: Los margenes de la pagina no dejan espacio para imprimir";
+inline constexpr std::string_view kNoPdfFileName = "ERROR: Falta el nombre del archivo PDF";
+inline constexpr std::string_view kNoPngFileName = "ERROR: Falta el nombre de los archivos PNG de las paginas";
 inline std::string CannotWrite(std::string_view target, std::string_view reason) {
-  return detail::Cat({"ERROR: Cannot write ", target, ": ", reason});
+  return detail::Cat({"ERROR: No se puede escribir ", target, ": ", reason});
 }
 // What a file name given for output names when it is neither a file nor a
 // device or FIFO that takes the bytes in place.
-inline constexpr std::string_view kNotAFile = "not a file, a device or a FIFO";
-inline std::string PrintJobFor(std::string_view printer) { return detail::Cat({"the print job for ", printer}); }
+inline constexpr std::string_view kNotAFile = "no es un archivo, un dispositivo ni una FIFO";
+// The target of a PDF the host takes as it is written.
+inline constexpr std::string_view kPdfStream = "el PDF";
+inline std::string PrintJobFor(std::string_view printer) {
+  return detail::Cat({"el trabajo de impresion para ", printer});
+}
+// Why a PDF could not be completed.
+inline constexpr std::string_view kReceiverFull = "el receptor no acepto mas datos";
+inline constexpr std::string_view kOutputFull = "la salida no acepto mas datos";
+inline constexpr std::string_view kCompressionOutOfMemory = "no se pudo comprimir un flujo (memoria insuficiente)";
+inline std::string ObjectNeverWritten(std::size_t object) {
+  return "error interno: el objeto " + std::to_string(object) + " no se escribio";
+}
+inline std::string FontWithoutData(std::string_view family, std::string_view style) {
+  return detail::Cat({"la fuente ", family, " ", style, " no tiene datos que incrustar"});
+}
+inline std::string FontEmbeddingOutOfMemory(std::string_view font) {
+  return detail::Cat({"al incrustar la fuente ", font, ": memoria insuficiente"});
+}
+inline std::string FontNotSubset(std::string_view font) {
+  return detail::Cat({"no se puede reducir la fuente ", font, " a los caracteres usados para incrustarla"});
+}
 inline std::string CannotPrint(std::string_view printer, std::string_view reason) {
   return detail::Cat({"ERROR: No se pudo imprimir en ", printer, ": ", reason});
 }
@@ -134,11 +185,11 @@ inline std::string PaperReplaced(std::string_view printer, std::string_view aske
   return detail::Cat({"AVISO: La impresora ", printer, " no admite papel de ", asked, "; se imprime en ", given,
                       ", ajustado a la hoja."});
 }
-inline constexpr std::string_view kNoSuchJob = "no such print job";
-inline constexpr std::string_view kJobNotFollowed = "this system's print jobs cannot be followed";
-inline constexpr std::string_view kPrintServerUnreachable = "the print server cannot be reached";
-inline constexpr std::string_view kPrintSystemSilent = "the print system gave no reason";
-inline constexpr std::string_view kNotAPrinter = "not a printer of the system";
+inline constexpr std::string_view kNoSuchJob = "no existe ese trabajo de impresion";
+inline constexpr std::string_view kJobNotFollowed = "en este sistema no se puede seguir un trabajo de impresion";
+inline constexpr std::string_view kPrintServerUnreachable = "no se puede conectar con el servidor de impresoras";
+inline constexpr std::string_view kPrintSystemSilent = "el sistema de impresion no dio ninguna razon";
+inline constexpr std::string_view kNotAPrinter = "no es una impresora del sistema";
 // The print server not reached (with the system's reason), or silent past
 // the deadline; a list that could not be read is not a list of no printers.
 inline std::string PrintServerUnreachable(std::string_view why) {
@@ -157,27 +208,30 @@ inline std::string PrinterListUnreadable(std::string_view reason) {
 }
 inline constexpr std::string_view kDefaultJobName = "Virelo";
 inline std::string PngPatternWithoutPage(std::string_view pattern) {
-  return detail::Cat({"ERROR: The file name \"", pattern, "\" needs exactly one %d for the page number"});
+  return detail::Cat({"ERROR: El nombre de archivo \"", pattern, "\" necesita exactamente un %d para el numero de pagina"});
 }
-inline constexpr std::string_view kPngResolution = "ERROR: The resolution must be between 1 and 2400 dpi";
+inline constexpr std::string_view kPngResolution = "ERROR: La resolucion debe estar entre 1 y 2400 ppp";
 // What was being drawn when the graphics library failed.
-inline constexpr const char* kDrawingText = "drawing text";
-inline constexpr const char* kDrawingLine = "drawing a line";
-inline constexpr const char* kDrawingShape = "drawing a shape";
-inline constexpr const char* kDrawingBarcode = "drawing a barcode";
-inline constexpr const char* kDrawingPath = "drawing a path";
-inline constexpr const char* kDrawingPicture = "drawing a picture";
-inline constexpr const char* kCreatingPageImage = "creating a page image";
-inline constexpr const char* kWritingPage = "writing a page";
-inline std::string NoFontFor(std::string_view family) { return detail::Cat({"ERROR: No font available for ", family}); }
-inline std::string CannotReadFontFile(std::string_view file) { return detail::Cat({"ERROR: Cannot read the font file ", file}); }
+inline constexpr const char* kDrawingText = "al dibujar un texto";
+inline constexpr const char* kDrawingLine = "al dibujar una linea";
+inline constexpr const char* kDrawingShape = "al dibujar una figura";
+inline constexpr const char* kDrawingBarcode = "al dibujar un codigo de barras";
+inline constexpr const char* kDrawingPath = "al dibujar un trazado";
+inline constexpr const char* kDrawingPicture = "al dibujar una imagen";
+inline constexpr const char* kCreatingPageImage = "al crear la imagen de una pagina";
+inline std::string NoFontFor(std::string_view family) {
+  return detail::Cat({"ERROR: No hay ninguna fuente disponible para ", family});
+}
+inline std::string CannotReadFontFile(std::string_view file) {
+  return detail::Cat({"ERROR: No se puede leer el archivo de fuente ", file});
+}
 inline std::string NoUsableFace(std::string_view file) {
-  return detail::Cat({"ERROR: The font file ", file, " holds no usable face"});
+  return detail::Cat({"ERROR: El archivo de fuente ", file, " no contiene ninguna fuente utilizable"});
 }
 
-//----- pictures
+//----- pictures (the reasons are in texts/pictures.h)
 inline std::string CannotLoadPicture(std::string_view file, std::string_view reason) {
-  return detail::Cat({"ERROR: Cannot load picture \"", file, "\": ", reason});
+  return detail::Cat({"ERROR: No se puede cargar la imagen \"", file, "\": ", reason});
 }
 
 //----- the message dialog and the preview window

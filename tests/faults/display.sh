@@ -67,7 +67,7 @@ else
   fi
 fi
 # The message box that went with the display: its text is not lost.
-if [ "$mode" = message ] && ! grep -q '^ERROR: Cannot write /nonexistent/' "$work/err"; then
+if [ "$mode" = message ] && ! grep -q '^ERROR: No se puede escribir /nonexistent/' "$work/err"; then
   echo "FAIL the message box's text is not on standard error"
   status=1
 fi

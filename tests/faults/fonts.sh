@@ -88,7 +88,7 @@ if [ "$case" = broken_face ]; then
   # In place: the folder's time stays, so fontconfig keeps its index.
   head -c 4096 /dev/zero > "$work/fonts/LiberationSans-Regular.ttf"
   render b.pdf && fail "an unusable face did not fail the export"
-  grep -q "ERROR: The font file $work/fonts/LiberationSans-Regular.ttf holds no usable face" "$work/stderr" ||
+  grep -q "ERROR: El archivo de fuente $work/fonts/LiberationSans-Regular.ttf no contiene ninguna fuente utilizable" "$work/stderr" ||
     { cat "$work/stderr" >&2; fail "not the error for an unusable face"; }
 fi
 echo "ok: $case"

@@ -131,31 +131,31 @@ INSTANTIATE_TEST_SUITE_P(
                    54 + 1024 + (2 * 100 + 2) * 100 + 2, ""},
         ExtentCase{"bmp_run_length_sized", Format::Bmp, BmpHead(100, 100, 8, 1, 5000), kTwoGiB, 54 + 1024 + 5000,
                    ""},
-        ExtentCase{"bmp_zeros", Format::Bmp, "", kTwoGiB, 0, "not a Windows bitmap"},
-        ExtentCase{"bmp_rows_beyond_file", Format::Bmp, BmpHead(100, 100, 24), 1000, 0, "truncated"},
+        ExtentCase{"bmp_zeros", Format::Bmp, "", kTwoGiB, 0, "no es un mapa de bits de Windows"},
+        ExtentCase{"bmp_rows_beyond_file", Format::Bmp, BmpHead(100, 100, 24), 1000, 0, "truncado"},
         ExtentCase{"bmp_run_length_size_beyond_file", Format::Bmp, BmpHead(10, 10, 8, 1, 100000), 5000, 0,
-                   "truncated"},
-        ExtentCase{"bmp_pixels_beyond_limit", Format::Bmp, BmpHead(65536, 65536, 1), kTwoGiB, 0, "too large"},
+                   "truncado"},
+        ExtentCase{"bmp_pixels_beyond_limit", Format::Bmp, BmpHead(65536, 65536, 1), kTwoGiB, 0, "demasiado grande"},
         ExtentCase{"ico_one_image", Format::Ico, IcoHead(1, 22, 1000), kTwoGiB, 1022, ""},
         ExtentCase{"ico_image_far_into_file", Format::Ico, IcoHead(1, 1u << 30, 1000), kTwoGiB, 0,
-                   "icon file is too large"},
-        ExtentCase{"ico_directory_beyond_file", Format::Ico, IcoHead(200, 22, 10), 100, 0, "truncated"},
-        ExtentCase{"ico_zeros", Format::Ico, std::string(6, '\0'), kTwoGiB, 0, "not an icon file"},
+                   "el archivo de icono es demasiado grande"},
+        ExtentCase{"ico_directory_beyond_file", Format::Ico, IcoHead(200, 22, 10), 100, 0, "truncado"},
+        ExtentCase{"ico_zeros", Format::Ico, std::string(6, '\0'), kTwoGiB, 0, "no es un archivo de icono"},
         ExtentCase{"wmf_fits", Format::Wmf, WmfHead(50), 1000, 1000, ""},
-        ExtentCase{"wmf_beyond_limit", Format::Wmf, WmfHead(50), kTwoGiB, 0, "too large for a metafile"},
-        ExtentCase{"wmf_stated_size_beyond_file", Format::Wmf, WmfHead(5000), 1000, 0, "truncated"},
-        ExtentCase{"wmf_zeros", Format::Wmf, "", kTwoGiB, 0, "not a Windows metafile"},
+        ExtentCase{"wmf_beyond_limit", Format::Wmf, WmfHead(50), kTwoGiB, 0, "demasiado grande para un metarchivo"},
+        ExtentCase{"wmf_stated_size_beyond_file", Format::Wmf, WmfHead(5000), 1000, 0, "truncado"},
+        ExtentCase{"wmf_zeros", Format::Wmf, "", kTwoGiB, 0, "no es un metarchivo de Windows"},
         ExtentCase{"emf_fits", Format::Emf, EmfHead(1000), 1000, 1000, ""},
-        ExtentCase{"emf_beyond_limit", Format::Emf, EmfHead(1000), kTwoGiB, 0, "too large for a metafile"},
-        ExtentCase{"emf_stated_size_beyond_file", Format::Emf, EmfHead(5000), 1000, 0, "truncated"},
+        ExtentCase{"emf_beyond_limit", Format::Emf, EmfHead(1000), kTwoGiB, 0, "demasiado grande para un metarchivo"},
+        ExtentCase{"emf_stated_size_beyond_file", Format::Emf, EmfHead(5000), 1000, 0, "truncado"},
         ExtentCase{"emf_header_record_too_short", Format::Emf,
                    [] {
                      std::string b = EmfHead(1000);
                      Put(b, 4, 8);
                      return b;
                    }(),
-                   1000, 0, "header is damaged"},
-        ExtentCase{"emf_zeros", Format::Emf, "", kTwoGiB, 0, "not an enhanced metafile"}),
+                   1000, 0, "la cabecera del metarchivo esta danada"},
+        ExtentCase{"emf_zeros", Format::Emf, "", kTwoGiB, 0, "no es un metarchivo mejorado"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::string Dir() {
@@ -207,7 +207,7 @@ TEST(PlayerBudget, DrawingBeyondItIsRefused) {
     for (; drawn < kBudget; ++drawn) shapes.Rectangle(0, 0, 10, 10);
     ADD_FAILURE() << "no limit";
   } catch (const pictures::BadPicture& e) {
-    EXPECT_NE(std::string(e.what()).find("draws more than 1 MiB"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("dibuja mas de 1 MiB"), std::string::npos) << e.what();
   }
   // Each rectangle takes at least its record, and not much more.
   EXPECT_LE(drawn * sizeof(pictures::PictureRecord), kBudget);

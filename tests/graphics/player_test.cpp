@@ -354,7 +354,7 @@ TEST(PlayerObjects, FullWmfTable) {
     pictures::LoadPicture(file);
     ADD_FAILURE() << "a metafile of more objects than its table holds was loaded";
   } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("keeps more than 65536 objects at once"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("mantiene mas de 65536 objetos a la vez"), std::string::npos) << e.what();
   }
 }
 

@@ -335,10 +335,10 @@ TEST(Output, TheNodeANameLeadsToKeepsItsKind) {
   const struct {
     fs::path path;
     int result;
-    const char* message;  // after "ERROR: Cannot write <path>: "; empty for none
+    const char* message;  // after "ERROR: No se puede escribir <path>: "; empty for none
   } nodes[] = {
       {fifo, -1, "No such device or address"},  // nobody reads it: refused at once, not waited on
-      {socketPath, -1, "not a file, a device or a FIFO"},
+      {socketPath, -1, "no es un archivo, un dispositivo ni una FIFO"},
       {null, 1, ""},
       {full, -1, "No space left on device"},
   };
@@ -349,7 +349,7 @@ TEST(Output, TheNodeANameLeadsToKeepsItsKind) {
     Messages messages;
     EXPECT_EQ(VireloExportPdf(c.path.c_str()), c.result);
     if (*c.message) {
-      EXPECT_EQ(messages.All(), std::vector<std::string>{"ERROR: Cannot write " + c.path.string() + ": " + c.message});
+      EXPECT_EQ(messages.All(), std::vector<std::string>{"ERROR: No se puede escribir " + c.path.string() + ": " + c.message});
     } else {
       EXPECT_TRUE(messages.All().empty());
     }
@@ -371,8 +371,8 @@ TEST(Output, FailuresNameTheHostsFileWithTheSystemsReason) {
     fs::path path;
     std::string message;
   } cases[] = {
-      {dir / "missing" / "out.pdf", "ERROR: Cannot write " + (dir / "missing" / "out.pdf").string() + ": No such file or directory"},
-      {longName, "ERROR: Cannot write " + longName.string() + ": File name too long"},
+      {dir / "missing" / "out.pdf", "ERROR: No se puede escribir " + (dir / "missing" / "out.pdf").string() + ": No such file or directory"},
+      {longName, "ERROR: No se puede escribir " + longName.string() + ": File name too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.string());
@@ -388,10 +388,10 @@ TEST(Output, FailuresNameTheHostsFileWithTheSystemsReason) {
     bool png;
     const char* message;
   } unnamed[] = {
-      {nullptr, false, "ERROR: No file name for the PDF"},
-      {"", false, "ERROR: No file name for the PDF"},
-      {nullptr, true, "ERROR: No file name for the PNG pages"},
-      {"", true, "ERROR: No file name for the PNG pages"},
+      {nullptr, false, "ERROR: Falta el nombre del archivo PDF"},
+      {"", false, "ERROR: Falta el nombre del archivo PDF"},
+      {nullptr, true, "ERROR: Falta el nombre de los archivos PNG de las paginas"},
+      {"", true, "ERROR: Falta el nombre de los archivos PNG de las paginas"},
   };
   for (const auto& c : unnamed) {
     SCOPED_TRACE(std::string(c.png ? "PNG " : "PDF ") + (c.name ? "empty" : "NULL"));
@@ -468,8 +468,8 @@ TEST(Output, PngPatternPercentSignsAndFailures) {
       {"p-%d-%d.png", 50, "p-%d-%d.png"},        // two
       {"p-%s-%d.png", 50, "p-%s-%d.png"},        // another conversion
       {"p-%d%", 50, "p-%d%"},                    // a lone % at the end
-      {"p-%d.png", 0, "dpi"},                    // no resolution
-      {"p-%d.png", 100000, "dpi"},               // beyond any printer
+      {"p-%d.png", 0, "ppp"},                    // no resolution
+      {"p-%d.png", 100000, "ppp"},               // beyond any printer
       {"missing/p-%d.png", 50, "missing/p-1.png"},  // no such directory
   };
   for (const auto& c : invalid) {

@@ -192,7 +192,7 @@ TEST(Header, FileReadingStopsAtConversionError) {
     CargueDefinicion(*report, path.c_str());
     ADD_FAILURE() << "no conversion error";
   } catch (const platform::ConvertError& e) {
-    EXPECT_EQ(std::string(e.what()), "'2.5' is not a valid integer value (" + path + ", line 5)");
+    EXPECT_EQ(std::string(e.what()), "'2.5' is not a valid integer value (" + path + ", linea 5)");
   }
   want.title = "Ventas\ndel mes";
   want.marginsPt[0] = 5 * kMm;
@@ -206,7 +206,7 @@ TEST(Header, FileRealErrorNamesItsLine) {
     CargueDefinicion(*report, path.c_str());
     ADD_FAILURE() << "no conversion error";
   } catch (const platform::ConvertError& e) {
-    EXPECT_EQ(std::string(e.what()), "'1.2.3' is not a valid floating point value (" + path + ", line 2)");
+    EXPECT_EQ(std::string(e.what()), "'1.2.3' is not a valid floating point value (" + path + ", linea 2)");
   }
   EXPECT_EQ(report->Units(), TQRUnit::Inches);
 }

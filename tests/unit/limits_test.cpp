@@ -2,12 +2,16 @@
 // range is refused with a message naming it, and the size before it stays.
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/graphic_fields.h"
 #include "engine/labels.h"
 #include "test_support.h"
+#include "texts/texts.h"
 
 namespace virelo {
 namespace {
@@ -99,6 +103,40 @@ TEST(Limits, SizesOutOfRangeAreRefusedAndTheOldValueStays) {
     }
     EXPECT_NEAR(c.value(*report), c.expected, 1e-6);
   }
+}
+
+// The process's locale set to Spanish while it lives, as a host at a till
+// does with setlocale(LC_ALL, ""); the C locale comes back after.
+class SpanishLocale {
+ public:
+  SpanishLocale() {
+    // glibc's names, then the Windows runtime's.
+    for (const char* name : {"es_ES.UTF-8", "es_ES.utf8", "Spanish_Spain.1252", "es-ES"}) {
+      if (std::setlocale(LC_ALL, name)) return;
+    }
+  }
+  ~SpanishLocale() { std::setlocale(LC_ALL, "C"); }
+  SpanishLocale(const SpanishLocale&) = delete;
+  SpanishLocale& operator=(const SpanishLocale&) = delete;
+  static bool WritesDecimalComma() { return std::localeconv()->decimal_point[0] == ','; }
+};
+
+TEST(Limits, MessagesWriteNumbersTheSameUnderASpanishLocale) {
+  const SpanishLocale spanish;
+  ASSERT_TRUE(SpanishLocale::WritesDecimalComma())
+      << "no Spanish locale on this machine: scripts/install-deps.sh generates es_ES.UTF-8";
+  {
+    test::MessageCapture messages;
+    test::ReportFrom("PAPEL 0.5 9000.5 MARGEN 5 6000.25");
+    EXPECT_EQ(messages.Messages(),
+              (std::vector<std::string>{"ERROR: Tamano de papel fuera de rango: 0.5 x 9000.5 (el ancho, mayor que 0, "
+                                        "y el largo, 0 para un rollo, hasta 5080 mm)",
+                                        "ERROR: Margen superior fuera de rango: 6000.25 (de 0 a 5080 mm)"}));
+  }
+  EXPECT_EQ(texts::SizeInMm(80.5, 1e9), "80.5 x 1e+09 mm");
+  EXPECT_EQ(texts::PrintServerTimedOut(2.5), "el servidor de impresoras no responde tras 2.5 s");
+  // A Pascal host's NaN has its sign bit set.
+  EXPECT_EQ(texts::SizeInMm(-std::nan(""), std::numeric_limits<double>::infinity()), "nan x inf mm");
 }
 
 }  // namespace

@@ -312,7 +312,7 @@ TEST(PdfFailures, WriteErrorsCarryTheSystemsReason) {
   } cases[] = {
       {"disk full", ENOSPC, std::strerror(ENOSPC)},
       {"broken pipe", EPIPE, std::strerror(EPIPE)},
-      {"no reason given", 0, "the receiver took no more data"},
+      {"no reason given", 0, "el receptor no acepto mas datos"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -88,7 +88,7 @@ static void check_print(const char *listado) {
       CHECK(id > 0, "the spooler's job id");
       CHECK_STR(printer, "Zebra_Etiquetas", "the default printer took it");
       CHECK_INT(VireloWaitPrintJob(printer, id, 5, reason, sizeof reason), -1, "the job is not followed");
-      CHECK_STR(reason, "this system's print jobs cannot be followed", "and it says so");
+      CHECK_STR(reason, "en este sistema no se puede seguir un trabajo de impresion", "and it says so");
     } else {
       PrintRep();
     }
@@ -114,7 +114,7 @@ static void check_no_room(void) {
   AgrItem(FindBand("FILA"), FindItem(FindBand("FILA"), "TEXTO"), "nada");
   PrintRep();
   CHECK_MESSAGES(1, "one message");
-  if (host_message_count == 1) CHECK_STR(host_messages[0], "ERROR: The page margins leave no room to print", "the message");
+  if (host_message_count == 1) CHECK_STR(host_messages[0], "ERROR: Los margenes de la pagina no dejan espacio para imprimir", "the message");
   remove(kFile);
 }
 

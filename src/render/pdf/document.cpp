@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "texts/texts.h"
+
 namespace virelo::render::pdf {
 namespace {
 
@@ -195,7 +197,7 @@ void Document::WritePending() {
   const Pending p = std::move(*pending_);
   pending_.reset();
   if (!compressor_.Wait(packed_)) {
-    out_.Fail("compressing a stream failed (out of memory)");
+    out_.Fail(std::string(texts::kCompressionOutOfMemory));
     packed_.clear();
   }
   out_.Packed(p.contents, "", packed_);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "render/pdf/objects.h"
+#include "texts/texts.h"
 
 namespace virelo::render::pdf {
 namespace {
@@ -76,7 +77,7 @@ std::string EmbeddedFont::SubsetTag(const std::vector<const Glyph*>& glyphs) con
 void EmbeddedFont::Write(ObjectWriter& out) {
   hb_subset_input_t* input = hb_subset_input_create_or_fail();
   if (!input) {
-    out.Fail("embedding the font " + face_.postscriptName + ": out of memory");
+    out.Fail(texts::FontEmbeddingOutOfMemory(face_.postscriptName));
     return;
   }
   const std::vector<const Glyph*> used = Sorted();
@@ -87,7 +88,7 @@ void EmbeddedFont::Write(ObjectWriter& out) {
   hb_face_t* subset = hb_subset_or_fail(face_.face, input);
   hb_subset_input_destroy(input);
   if (!subset) {
-    out.Fail("the font " + face_.postscriptName + " cannot be subset for embedding");
+    out.Fail(texts::FontNotSubset(face_.postscriptName));
     return;
   }
   hb_blob_t* blob = hb_face_reference_blob(subset);

@@ -1,5 +1,7 @@
 #include "render/pdf/objects.h"
 
+#include "texts/texts.h"
+
 namespace virelo::render::pdf {
 namespace {
 
@@ -33,7 +35,7 @@ void ObjectWriter::Stream(std::uint32_t n, std::string_view dict, const std::uin
                           bool compress) {
   if (compress) {
     if (!deflater_.Compress(data, length, packed_)) {
-      Fail("compressing a stream failed (out of memory)");
+      Fail(std::string(texts::kCompressionOutOfMemory));
       return;
     }
     data = packed_.data();
@@ -59,7 +61,7 @@ void ObjectWriter::Flush() {
   if (out_.empty()) return;
   if (Ok()) {
     std::string error;
-    if (!sink_(out_.data(), out_.size(), error)) Fail(error.empty() ? "the output took no more data" : error);
+    if (!sink_(out_.data(), out_.size(), error)) Fail(error.empty() ? std::string(texts::kOutputFull) : error);
   }
   flushed_ += out_.size();
   out_.clear();
@@ -72,7 +74,7 @@ bool ObjectWriter::Close(std::string_view trailer) {
   char entry[21] = "0000000000 00000 n \n";
   for (std::size_t i = 1; i < offsets_.size(); ++i) {
     if (offsets_[i] == 0) {
-      Fail("internal error: object " + std::to_string(i) + " was never written");
+      Fail(texts::ObjectNeverWritten(i));
       break;
     }
     std::uint64_t v = offsets_[i];

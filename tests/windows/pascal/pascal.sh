@@ -55,14 +55,14 @@ suite_receipt() {
     "$dir/drawer.bin" "$dir/missing.bin"
 
   expect "the messages, in order" "$(grep '^message: ' <<<"$out" | sed 's/^message: //')" \
-"ERROR: Tamano de papel fuera de rango: nan x 150 (cada lado mayor que 0 y hasta 5080 mm)
-ERROR: Tamano de papel fuera de rango: 80 x nan (cada lado mayor que 0 y hasta 5080 mm)
-ERROR: Tamano de papel fuera de rango: inf x 120 (cada lado mayor que 0 y hasta 5080 mm)
+"ERROR: Tamano de papel fuera de rango: nan x 150 (el ancho, mayor que 0, y el largo, 0 para un rollo, hasta 5080 mm)
+ERROR: Tamano de papel fuera de rango: 80 x nan (el ancho, mayor que 0, y el largo, 0 para un rollo, hasta 5080 mm)
+ERROR: Tamano de papel fuera de rango: inf x 120 (el ancho, mayor que 0, y el largo, 0 para un rollo, hasta 5080 mm)
 ERROR: Item no existe (1 , 7)
-ERROR: Cannot write $dir/no-such-folder/receipt.pdf: No such file or directory
+ERROR: No se puede escribir $dir/no-such-folder/receipt.pdf: No such file or directory
 ERROR: Item no existe (1 , 7)
 ERROR: Item no existe (1 , 7)
-ERROR: Cannot write $dir/no-such-folder/receipt.pdf: No such file or directory
+ERROR: No se puede escribir $dir/no-such-folder/receipt.pdf: No such file or directory
 ERROR: Item no existe (1 , 7)"
 
   local pdf
