@@ -107,6 +107,21 @@ for data in "sales.csv --band VENTA" "sales.json" "sales.json --format json --ba
   fi
 done
 
+# A spreadsheet's ';' export, a tab-separated one, and the separator given.
+printf 'CODIGO;ARTICULO;CANTIDAD;IMPORTE\r\n000123;"Caf\xC3\xA9; molido";2;4,5\r\n' >semicolon.csv
+printf 'CODIGO\tARTICULO\tCANTIDAD\tIMPORTE\n000123\tCaf\xC3\xA9; molido\t2\t4,5\n' >tabs.csv
+printf 'CODIGO|ARTICULO|CANTIDAD|IMPORTE\n000123|Caf\xC3\xA9; molido|2|4,5\n' >bars.txt
+for data in "semicolon.csv" "tabs.csv" "bars.txt --format csv --delimiter |" "tabs.csv --delimiter tab"; do
+  # shellcheck disable=SC2086
+  if "$virelo" render "$rep" --data $data --band VENTA -o sep.pdf 2>sep.err; then
+    pdftotext -layout sep.pdf - | grep -Eq '000123 +Café; molido +2 +4,5' || fail "$data: the record not drawn"
+  else
+    fail "render with $data: $(cat sep.err)"
+  fi
+done
+expect 2 "a ';' file read with ',' given" '!out.pdf' -- render "$rep" --data semicolon.csv --band VENTA --delimiter , -o out.pdf
+expect 64 "a delimiter of two characters" '!out.pdf' -- render "$rep" --data semicolon.csv --delimiter ';;' -o out.pdf
+
 # A UTF-8 data file fills a Windows-1252 definition with accented names.
 sed -e 's/BANDA VENTA DETALLE/BANDA VENTAÑA DETALLE/' -e 's/CAMPO CODIGO /CAMPO CÓDIGO /' "$rep" \
   | iconv -f UTF-8 -t WINDOWS-1252 >cp1252.rep
