@@ -39,7 +39,13 @@ int Render(const std::string& file, const DataOptions& data, const std::string& 
   }
   if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
   const int32_t pages = pdf ? VireloExportPdf(out.c_str()) : VireloExportPng(out.c_str(), dpi);
-  if (pages < 0) return kDoneWithErrors;
+  if (pages < 0) {
+    // A PDF is replaced only when complete; PNG pages are written one by one.
+    std::fprintf(stderr, pdf ? "virelo: nothing was written to %s (the message above says why)\n"
+                             : "virelo: the pages of %s were not all written (the message above says why)\n",
+                 Escaped(out).c_str());
+    return kNotWritten;
+  }
   // The files on standard output, one a line, for scripts; the summary with the messages.
   std::string first, last;
   for (int page = 1; page <= (pdf ? (pages > 0 ? 1 : 0) : pages); ++page) {
@@ -72,7 +78,7 @@ Command AddRender(CLI::App& app) {
   AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title (replaces the definition's)");
   sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page")->required();
-  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages")->check(CLI::Range(1, 2400));
+  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages, in dots per inch (default 150)")->check(CLI::Range(1, 2400));
   return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi); }};
 }
 
