@@ -119,6 +119,17 @@ grep -q '%d' png.err && fail "the summary echoes the pattern: $(cat png.err)"
 [ "$(identify -format '%U %[fx:round(resolution.x*2.54)]' page-1.png)" = "PixelsPerCentimeter 20" ] \
   || fail "page-1.png resolution: $(identify -format '%U %x' page-1.png)"
 
+# printf's widths name the pages as the library writes them.
+mkdir widths && (
+  cd widths || exit 1
+  "$virelo" render "$rep" --data "$examples/ventas.tsv" -o 'page-%03d.png' --dpi 10 >../widths.out 2>../widths.err
+) || fail "page-%03d.png: $(cat widths.err)"
+printf 'page-001.png\npage-002.png\npage-003.png\n' | cmp -s - widths.out || fail "%03d pages listed: $(cat widths.out)"
+[ "$(cd widths && ls | xargs)" = "page-001.png page-002.png page-003.png" ] || fail "%03d pages written: $(ls widths)"
+grep -q 'wrote 3 pages to page-001.png ... page-003.png' widths.err || fail "%03d summary: $(cat widths.err)"
+expect 64 "a width on another conversion" - -- render "$rep" -o 'page-%03s.png'
+expect 64 "two page numbers" - -- render "$rep" -o 'page-%d-%03d.png'
+
 # CSV and JSON data fill the same report as TSV; a byte order mark is skipped.
 printf '\xEF\xBB\xBFCODIGO,ARTICULO,CANTIDAD,IMPORTE\r\n000123,"Caf\xC3\xA9, ""molido""",2,4.5\r\n000124,T\xC3\xA9,1,2\r\n' >sales.csv
 printf '\xEF\xBB\xBF[{"band": "VENTA", "IMPORTE": 4.5, "CODIGO": "000123", "CANTIDAD": 2, "ARTICULO": "Caf\\u00e9, \\"molido\\""},\n' >sales.json

@@ -1,6 +1,7 @@
 // virelo render: a report into a PDF file or PNG pages.
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "command.h"
@@ -16,24 +17,46 @@ bool EndsWith(std::string s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The library's naming of PNG pages: %d is the page number, %% a percent sign.
-std::string PagePath(const std::string& pattern, int page) {
+// The library's naming of PNG pages: one %d for the page number, or %Nd and
+// %0Nd (N below 100) to pad it as printf does; %% is a percent sign. Nothing
+// for a pattern that does not name its pages so.
+std::optional<std::string> PagePath(const std::string& pattern, int page) {
   std::string path;
+  int numbers = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      path += pattern[++i] == 'd' ? std::to_string(page) : "%";
-    } else {
+    if (pattern[i] != '%') {
       path += pattern[i];
+      continue;
     }
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      path += '%';
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    const bool zeros = end < pattern.size() && pattern[end] == '0';
+    if (zeros) ++end;
+    int width = 0;
+    for (const std::size_t digits = end; end < pattern.size() && end - digits < 2 && std::isdigit(static_cast<unsigned char>(pattern[end]));) {
+      width = width * 10 + (pattern[end++] - '0');
+    }
+    if (end >= pattern.size() || pattern[end] != 'd') return std::nullopt;
+    char number[128];
+    std::snprintf(number, sizeof number, zeros ? "%0*d" : "%*d", width, page);
+    path += number;
+    ++numbers;
+    i = end;
   }
+  if (numbers != 1) return std::nullopt;
   return path;
 }
 
 int Render(const std::string& file, const DataOptions& data, const std::string& title, const std::string& out,
            int dpi) {
   const bool pdf = EndsWith(out, ".pdf");
-  if (!pdf && out.find("%d") == std::string::npos) {
-    std::fprintf(stderr, "virelo: %s: write a .pdf file, or PNG pages named with %%d for the page number\n",
+  if (!pdf && !PagePath(out, 1)) {
+    std::fprintf(stderr,
+                 "virelo: %s: write a .pdf file, or PNG pages named with one %%d (or %%03d) for the page number\n",
                  Escaped(out).c_str());
     return kUsage;
   }
@@ -49,7 +72,7 @@ int Render(const std::string& file, const DataOptions& data, const std::string& 
   // The files on standard output, one a line, for scripts; the summary with the messages.
   std::string first, last;
   for (int page = 1; page <= (pdf ? (pages > 0 ? 1 : 0) : pages); ++page) {
-    last = pdf ? out : PagePath(out, page);
+    last = pdf ? out : *PagePath(out, page);
     if (first.empty()) first = last;
     std::printf("%s\n", last.c_str());
   }
@@ -77,7 +100,7 @@ Command AddRender(CLI::App& app) {
   sub->add_option("definition", o->file, "Definition file")->required();
   AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title (replaces the definition's)");
-  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page")->required();
+  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page (OUT-%03d.png: 001, 002, ...)")->required();
   sub->add_option("--dpi", o->dpi, "Resolution of PNG pages, in dots per inch (default 150)")->check(CLI::Range(1, 2400));
   return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi); }};
 }
