@@ -51,7 +51,7 @@ void SetExitTables(CLI::App& app) {
   set("preview", {kDoneLine, kErrorLine, kBadInputLine, kUsageLine});
   set("printers", {kDoneLine, kErrorLine, kUsageLine});
   set("drawer", {kDoneLine, kPrintLine, kUsageLine});
-  set("check", {kDoneLine, {1, "warnings only"},
+  set("check", {{0, "no findings"}, {1, "warnings only"},
                 {2, "errors, or a definition or the data could not be read"}, kUsageLine});
   set("help", {kDoneLine, kUsageLine});
 }
@@ -117,7 +117,7 @@ Command AddHelp(CLI::App& app, std::string& topic) {
               command = app.get_subcommand(topic);
             } catch (const CLI::OptionNotFound&) {
             }
-            if (!command || topic == "help") return UnknownCommand(app, topic);
+            if (!command) return UnknownCommand(app, topic);
             std::fputs(command->help(app.get_name()).c_str(), stdout);
             return int{kDone};
           }};
@@ -128,7 +128,8 @@ Command AddHelp(CLI::App& app, std::string& topic) {
 
 int main(int argc, char** argv) {
   using namespace virelo::cli;
-  CLI::App app{"virelo: reports from definition files"};
+  // Named, not by argv[0]: the help reads the same wherever the program lies.
+  CLI::App app{"virelo: reports from definition files", "virelo"};
   app.require_subcommand(1);
   app.set_version_flag("--version", "virelo " VIRELO_VERSION);
   InstallMessageSink();
