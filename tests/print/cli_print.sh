@@ -60,5 +60,17 @@ grep -q 'stopped after 0 of 2 copies' reject.err || fail "refused copies: $(cat 
 "$virelo" print "$listado" --data data.tsv --copies 0 2>/dev/null
 [ $? -eq 64 ] || fail "--copies 0 is not a usage error"
 
+# A preview needs an installed printer: with none, the command says so and what works instead.
+env -u DISPLAY "$virelo" preview "$listado" --data data.tsv 2>preview.err
+grep -q 'installed printer' preview.err && fail "a preview with printers blames the printer: $(cat preview.err)"
+for printer in $(lpstat -e); do lpadmin -x "$printer"; done
+[ -z "$(lpstat -e)" ] || fail "printers left: $(lpstat -e)"
+env -u DISPLAY "$virelo" preview "$listado" --data data.tsv 2>preview.err
+code=$?
+[ "$code" -eq 1 ] || fail "preview without printers: exit $code"
+grep -qx 'virelo: ERROR: No hay impresora definida.' preview.err || fail "preview without printers: $(cat preview.err)"
+grep -qx 'virelo: a preview needs an installed printer, as PreviewRep does; virelo render writes a PDF or PNG pages without one' \
+  preview.err || fail "preview without printers does not say a printer is needed: $(cat preview.err)"
+
 [ "$failures" -eq 0 ] && echo "cli print: all checks passed"
 exit $((failures > 0))
