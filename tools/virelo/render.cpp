@@ -6,6 +6,7 @@
 
 #include "command.h"
 #include "host.h"
+#include "progress.h"
 #include "text_bytes.h"
 #include "virelo/virelo_ext.h"
 
@@ -37,7 +38,8 @@ std::optional<std::string> PagePath(const std::string& pattern, int page) {
     const bool zeros = end < pattern.size() && pattern[end] == '0';
     if (zeros) ++end;
     int width = 0;
-    for (const std::size_t digits = end; end < pattern.size() && end - digits < 2 && std::isdigit(static_cast<unsigned char>(pattern[end]));) {
+    for (const std::size_t digits = end;
+         end < pattern.size() && end - digits < 2 && std::isdigit(static_cast<unsigned char>(pattern[end]));) {
       width = width * 10 + (pattern[end++] - '0');
     }
     if (end >= pattern.size() || pattern[end] != 'd') return std::nullopt;
@@ -52,7 +54,7 @@ std::optional<std::string> PagePath(const std::string& pattern, int page) {
 }
 
 int Render(const std::string& file, const DataOptions& data, const std::string& title, const std::string& out,
-           int dpi) {
+           int dpi, bool quiet) {
   const bool pdf = EndsWith(out, ".pdf");
   if (!pdf && !PagePath(out, 1)) {
     std::fprintf(stderr,
@@ -61,7 +63,14 @@ int Render(const std::string& file, const DataOptions& data, const std::string& 
     return kUsage;
   }
   if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
-  const int32_t pages = pdf ? VireloExportPdf(out.c_str()) : VireloExportPng(out.c_str(), dpi);
+  int32_t pages = -1;
+  if (pdf) {
+    pages = VireloExportPdf(out.c_str());
+  } else {
+    std::optional<PageProgress> progress;
+    if (!quiet && StandardErrorIsTerminal()) progress.emplace([&out](int page) { return *PagePath(out, page); });
+    pages = VireloExportPng(out.c_str(), dpi);
+  }
   if (pages < 0) {
     // A PDF is replaced only when complete; PNG pages are written one by one.
     std::fprintf(stderr, pdf ? "virelo: nothing was written to %s (the message above says why)\n"
@@ -94,6 +103,7 @@ Command AddRender(CLI::App& app) {
     std::string file, title, out;
     DataOptions data;
     int dpi = 150;
+    bool quiet = false;
   };
   auto o = std::make_shared<Options>();
   auto* sub = app.add_subcommand("render", "Lay a report out into a PDF file or PNG pages");
@@ -102,7 +112,8 @@ Command AddRender(CLI::App& app) {
   sub->add_option("--title", o->title, "Report title (replaces the definition's)");
   sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page (OUT-%03d.png: 001, 002, ...)")->required();
   sub->add_option("--dpi", o->dpi, "Resolution of PNG pages, in dots per inch (default 150)")->check(CLI::Range(1, 2400));
-  return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi); }};
+  sub->add_flag("-q,--quiet", o->quiet, "No count of the PNG pages written on standard error (shown on a terminal)");
+  return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi, o->quiet); }};
 }
 
 }  // namespace virelo::cli
