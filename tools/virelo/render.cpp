@@ -110,8 +110,10 @@ Command AddRender(CLI::App& app) {
   sub->add_option("definition", o->file, "Definition file")->required();
   AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title (replaces the definition's)");
-  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page (OUT-%03d.png: 001, 002, ...)")->required();
-  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages, in dots per inch (default 150)")->check(CLI::Range(1, 2400));
+  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page (OUT-%03d.png: 001, 002, ...)")
+      ->required();
+  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages, in dots per inch (default 150)")
+      ->check(CLI::Range(1, 2400));
   sub->add_flag("-q,--quiet", o->quiet, "No count of the PNG pages written on standard error (shown on a terminal)");
   return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi, o->quiet); }};
 }
