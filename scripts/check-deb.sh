@@ -70,6 +70,10 @@ owned "$resolved" || fail "/usr/bin/virelo loads libvirelo from '$resolved'"
 for doc in README.md docs/language.md docs/cookbook.md; do
   [ -s "/usr/share/doc/virelo/$doc" ] || fail "/usr/share/doc/virelo/$doc is not installed"
 done
+for file in /usr/share/man/man1/virelo.1 /usr/share/bash-completion/completions/virelo; do
+  owned "$file" || fail "$file is not a file of the package"
+done
+man -l /usr/share/man/man1/virelo.1 2>/dev/null | grep -q 'virelo render' || fail "man virelo shows no render"
 
 apt-get purge -y -qq virelo >/dev/null || fail "apt-get purge virelo"
 [ ! -e /usr/lib/libvirelo.so.0 ] || fail "the purge left /usr/lib/libvirelo.so.0"

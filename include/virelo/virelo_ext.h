@@ -42,7 +42,8 @@ VIRELO_API int32_t VIRELO_CALL VireloExportPdf(const char *path);
 
 /*
  * The same pass, one PNG file per page at dpi dots per inch; pathPattern
- * holds one %d, replaced by the page number from 1 ("%%" is a percent sign).
+ * holds one %d, replaced by the page number from 1 ("%%" is a percent sign);
+ * %3d and %03d pad the number to 3 places with spaces or zeros, as printf does.
  */
 VIRELO_API int32_t VIRELO_CALL VireloExportPng(const char *pathPattern, int32_t dpi);
 

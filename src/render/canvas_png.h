@@ -25,7 +25,7 @@ std::unique_ptr<Canvas> MakePngCanvas(const std::string& pattern, double dpi, Te
 
 //----- shared by the backends (png_file.cpp)
 
-// Whether a pattern names its pages: exactly one %d, other % only as %%.
+// Whether a pattern names its pages: exactly one %d (or %Nd, %0Nd), other % only as %%.
 bool ValidPngPattern(const std::string& pattern);
 std::string PngPathFor(const std::string& pattern, int page);
 // Why a pattern or a resolution cannot be used; empty when both can.

@@ -30,17 +30,47 @@ void Chunk(std::string& out, const char* type, const unsigned char* data, std::s
 
 }  // namespace
 
+namespace {
+
+// The page number's place at pattern[at] (a '%'): %d, or printf's %Nd and
+// %0Nd to pad it to N places with spaces or zeros (N below 100); its length
+// in the pattern, 0 when there is none there.
+struct PageConversion {
+  std::size_t length = 0;
+  int width = 0;
+  bool zeros = false;
+};
+
+PageConversion PageConversionAt(const std::string& pattern, std::size_t at) {
+  PageConversion c;
+  std::size_t i = at + 1;
+  if (i < pattern.size() && pattern[i] == '0') {
+    c.zeros = true;
+    ++i;
+  }
+  const std::size_t digits = i;
+  while (i < pattern.size() && i - digits < 2 && pattern[i] >= '0' && pattern[i] <= '9') {
+    c.width = c.width * 10 + (pattern[i++] - '0');
+  }
+  if (i >= pattern.size() || pattern[i] != 'd') return {};
+  c.length = i + 1 - at;
+  return c;
+}
+
+}  // namespace
+
 bool ValidPngPattern(const std::string& pattern) {
   int pages = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     if (pattern[i] != '%') continue;
-    if (i + 1 >= pattern.size()) return false;
-    if (pattern[i + 1] == 'd') {
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      ++i;
+    } else if (const PageConversion c = PageConversionAt(pattern, i); c.length > 0) {
       ++pages;
-    } else if (pattern[i + 1] != '%') {
+      i += c.length - 1;
+    } else {
       return false;
     }
-    ++i;
   }
   return pages == 1;
 }
@@ -48,8 +78,16 @@ bool ValidPngPattern(const std::string& pattern) {
 std::string PngPathFor(const std::string& pattern, int page) {
   std::string path;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      path += pattern[i + 1] == 'd' ? std::to_string(page) : "%";
+    const PageConversion c = pattern[i] == '%' ? PageConversionAt(pattern, i) : PageConversion{};
+    if (c.length > 0) {
+      std::string number = std::to_string(page);
+      if (static_cast<int>(number.size()) < c.width) {
+        number.insert(0, static_cast<std::size_t>(c.width) - number.size(), c.zeros ? '0' : ' ');
+      }
+      path += number;
+      i += c.length - 1;
+    } else if (pattern[i] == '%' && i + 1 < pattern.size()) {
+      path += '%';
       ++i;
     } else {
       path += pattern[i];

@@ -132,7 +132,10 @@ for tsv in "$examples"/*.tsv; do
 done
 
 # The exit codes are documented.
-"$virelo" check --help | grep -q "0 no findings, 1 warnings only, 2 errors" || fail "exit codes not in --help"
+"$virelo" check --help >"$out/help"
+for code in "0 +no findings" "1 +warnings only" "2 +errors"; do
+  grep -Eq "^  $code" "$out/help" || fail "exit code '$code' not in --help"
+done
 
 [ $failures -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
 echo "virelo check: all cases passed"

@@ -55,6 +55,9 @@ expect 2 "CSV without a band" '!out.pdf' -- render "$rep" --data nul.csv -o out.
 expect 2 "JSON read as TSV" '!out.pdf' -- render "$rep" --data nul.json --format tsv -o out.pdf
 expect 64 "no subcommand" - --
 expect 64 "an unknown subcommand" - -- paint "$rep"
+expect 64 "help for an unknown command" - -- help rendr
+expect 4 "a PDF in a folder that does not exist" - -- render "$rep" -o "$out/no-such-folder/x.pdf"
+expect 4 "PNG pages in a folder that does not exist" - -- render "$rep" -o "$out/no-such-folder/x-%d.png"
 expect 64 "an unknown option" '!out.pdf' -- render "$rep" -o out.pdf --colour
 expect 64 "a missing argument" - -- render "$rep"
 expect 64 "a resolution out of range" '!out-1.png' -- render "$rep" -o out-%d.png --dpi 0
@@ -70,9 +73,33 @@ expect 3 "a drawer that does not exist" - -- drawer "$out/no-such-port"
 "$virelo" --version >version.out
 [ "$(cat version.out)" = "virelo $version" ] || fail "--version says '$(cat version.out)', expected 'virelo $version'"
 "$virelo" --help >help.out
-for code in 0 1 2 3 64; do
+for code in 0 1 2 3 4 64; do
   grep -Eq "^  $code +[a-z]" help.out || fail "--help has no line for exit code $code"
 done
+
+# A misspelt command is named with the one meant; help COMMAND is COMMAND --help.
+"$virelo" rendr x.rep 2>rendr.err
+grep -qx "virelo: unknown command 'rendr'; did you mean 'render'?" rendr.err || fail "misspelt command: $(cat rendr.err)"
+"$virelo" frobnicate 2>frob.err
+grep -q "unknown command 'frobnicate'; the commands are inspect, render," frob.err || fail "unknown command: $(cat frob.err)"
+grep -q "did you mean" frob.err && fail "a far word gets a suggestion: $(cat frob.err)"
+"$virelo" help render >help-render.out || fail "help render failed"
+"$virelo" render --help >render-help.out
+cmp -s help-render.out render-help.out || fail "help render differs from render --help: $(diff help-render.out render-help.out)"
+"$virelo" help >help-all.out
+grep -q '^  render ' help-all.out || fail "help lists no commands: $(cat help-all.out)"
+# Each command's own exit codes, once; render's --dpi default.
+grep -q -- '--dpi.*(default 150)' render-help.out || fail "render --help gives no --dpi default"
+grep -Eq '^  4 +the output could not be written' render-help.out || fail "render --help has no line for 4"
+grep -Eq '^  3 ' render-help.out && fail "render --help lists printing's code 3"
+"$virelo" check --help >check-help.out
+[ "$(grep -c '^Exit codes:' check-help.out)" -eq 1 ] || fail "check --help has not one exit table: $(cat check-help.out)"
+grep -Eq '^  1 +warnings only' check-help.out || fail "check --help: no 1 warnings only"
+grep -q 'ERROR message' check-help.out && fail "check --help shows the general table"
+"$virelo" render "$rep" -o "$out/no-such-folder/x.pdf" 2>missing-folder.err >missing-folder.out
+grep -q "nothing was written to $out/no-such-folder/x.pdf" missing-folder.err || fail "no word of nothing written: $(cat missing-folder.err)"
+grep -q 'wrote\|incomplete' missing-folder.err && fail "a failed render claims pages: $(cat missing-folder.err)"
+[ -s missing-folder.out ] && fail "a failed render names files on standard output: $(cat missing-folder.out)"
 "$virelo" render folder -o out.pdf 2>dir.err
 grep -q 'cannot read the definition folder: it is a directory' dir.err || fail "directory message: $(cat dir.err)"
 "$virelo" render "$rep" --data long.tsv -o long.pdf 2>long.err
@@ -92,6 +119,17 @@ grep -q '%d' png.err && fail "the summary echoes the pattern: $(cat png.err)"
 [ "$(identify -format '%U %[fx:round(resolution.x*2.54)]' page-1.png)" = "PixelsPerCentimeter 20" ] \
   || fail "page-1.png resolution: $(identify -format '%U %x' page-1.png)"
 
+# printf's widths name the pages as the library writes them.
+mkdir widths && (
+  cd widths || exit 1
+  "$virelo" render "$rep" --data "$examples/ventas.tsv" -o 'page-%03d.png' --dpi 10 >../widths.out 2>../widths.err
+) || fail "page-%03d.png: $(cat widths.err)"
+printf 'page-001.png\npage-002.png\npage-003.png\n' | cmp -s - widths.out || fail "%03d pages listed: $(cat widths.out)"
+[ "$(cd widths && ls | xargs)" = "page-001.png page-002.png page-003.png" ] || fail "%03d pages written: $(ls widths)"
+grep -q 'wrote 3 pages to page-001.png ... page-003.png' widths.err || fail "%03d summary: $(cat widths.err)"
+expect 64 "a width on another conversion" - -- render "$rep" -o 'page-%03s.png'
+expect 64 "two page numbers" - -- render "$rep" -o 'page-%d-%03d.png'
+
 # CSV and JSON data fill the same report as TSV; a byte order mark is skipped.
 printf '\xEF\xBB\xBFCODIGO,ARTICULO,CANTIDAD,IMPORTE\r\n000123,"Caf\xC3\xA9, ""molido""",2,4.5\r\n000124,T\xC3\xA9,1,2\r\n' >sales.csv
 printf '\xEF\xBB\xBF[{"band": "VENTA", "IMPORTE": 4.5, "CODIGO": "000123", "CANTIDAD": 2, "ARTICULO": "Caf\\u00e9, \\"molido\\""},\n' >sales.json
@@ -106,6 +144,21 @@ for data in "sales.csv --band VENTA" "sales.json" "sales.json --format json --ba
     fail "render with $data: $(cat sales.err)"
   fi
 done
+
+# A spreadsheet's ';' export, a tab-separated one, and the separator given.
+printf 'CODIGO;ARTICULO;CANTIDAD;IMPORTE\r\n000123;"Caf\xC3\xA9; molido";2;4,5\r\n' >semicolon.csv
+printf 'CODIGO\tARTICULO\tCANTIDAD\tIMPORTE\n000123\tCaf\xC3\xA9; molido\t2\t4,5\n' >tabs.csv
+printf 'CODIGO|ARTICULO|CANTIDAD|IMPORTE\n000123|Caf\xC3\xA9; molido|2|4,5\n' >bars.txt
+for data in "semicolon.csv" "tabs.csv" "bars.txt --format csv --delimiter |" "tabs.csv --delimiter tab"; do
+  # shellcheck disable=SC2086
+  if "$virelo" render "$rep" --data $data --band VENTA -o sep.pdf 2>sep.err; then
+    pdftotext -layout sep.pdf - | grep -Eq '000123 +Café; molido +2 +4,5' || fail "$data: the record not drawn"
+  else
+    fail "render with $data: $(cat sep.err)"
+  fi
+done
+expect 2 "a ';' file read with ',' given" '!out.pdf' -- render "$rep" --data semicolon.csv --band VENTA --delimiter , -o out.pdf
+expect 64 "a delimiter of two characters" '!out.pdf' -- render "$rep" --data semicolon.csv --delimiter ';;' -o out.pdf
 
 # A UTF-8 data file fills a Windows-1252 definition with accented names.
 sed -e 's/BANDA VENTA DETALLE/BANDA VENTAÑA DETALLE/' -e 's/CAMPO CODIGO /CAMPO CÓDIGO /' "$rep" \

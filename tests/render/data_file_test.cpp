@@ -27,6 +27,7 @@ struct Case {
   std::vector<int> errorLines;  // each error must start with "line N: "
   DataFormat format = DataFormat::kTsv;
   std::string band = "";  // for CSV rows and JSON records without one
+  char delimiter = 0;     // CSV: 0 to take it from the header line
 };
 
 constexpr auto kCsv = DataFormat::kCsv;
@@ -95,6 +96,22 @@ const Case kCases[] = {
     {"csv text after a closing quote", "A\n\"x\"y\n", {}, {2}, kCsv, "V"},
     {"csv a NUL in a value", "A\nx\0y\n"s, {}, {2}, kCsv, "V"},
 
+    // CSV separators: the header line's, or the one given.
+    {"csv ';' from the header; ',' and quoted ';' in values stay", "CODIGO;IMPORTE\n1;4,50\n2;\"a;b\"\n",
+     {{2, "V", "CODIGO", "1", 1}, {2, "V", "IMPORTE", "4,50", 1}, {3, "V", "CODIGO", "2", 2}, {3, "V", "IMPORTE", "a;b", 2}},
+     {}, kCsv, "V"},
+    {"csv tabs from the header", "A\tB\r\n1\t2,5\r\n", {{2, "V", "A", "1", 1}, {2, "V", "B", "2,5", 1}}, {}, kCsv, "V"},
+    {"csv the header after blank lines decides", "\n\nA;B\n1;2\n", {{4, "V", "A", "1", 1}, {4, "V", "B", "2", 1}}, {},
+     kCsv, "V"},
+    {"csv a one-name header is ',', whatever the rows hold", "A\n1;2\n", {{2, "V", "A", "1;2", 1}}, {}, kCsv, "V"},
+    {"csv separators in a quoted header name do not count", "\"A;B;C\",D\n1,2\n",
+     {{2, "V", "A;B;C", "1", 1}, {2, "V", "D", "2", 1}}, {}, kCsv, "V"},
+    {"csv a ';' header read with ',' given is one column", "A;B\n1;2\n", {{2, "V", "A;B", "1;2", 1}}, {}, kCsv, "V",
+     ','},
+    {"csv any delimiter given", "A|B\n1|x,y\n", {{2, "V", "A", "1", 1}, {2, "V", "B", "x,y", 1}}, {}, kCsv, "V", '|'},
+    {"csv a ';' file's rows of the wrong width", "A;B\n1\n2;3\n", {{3, "V", "A", "2", 2}, {3, "V", "B", "3", 2}}, {2},
+     kCsv, "V"},
+
     // JSON: an array of records.
     {"json records, members in their order, numbers as written",
      "[{\"band\": \"V\", \"B\": \"x\", \"A\": 12.50},\n {\"A\": 7, \"band\": \"W\", \"C\": -3}]",
@@ -126,7 +143,7 @@ class DataFileReader : public ::testing::TestWithParam<Case> {};
 TEST_P(DataFileReader, LinesAndErrors) {
   const Case& c = GetParam();
   std::istringstream in(c.input);
-  const DataFile file = c.format == DataFormat::kTsv ? ReadDataFile(in) : ReadData(c.input, c.format, c.band);
+  const DataFile file = c.format == DataFormat::kTsv ? ReadDataFile(in) : ReadData(c.input, c.format, c.band, c.delimiter);
   ASSERT_EQ(file.lines.size(), c.lines.size());
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
     SCOPED_TRACE("value " + std::to_string(i));

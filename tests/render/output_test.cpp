@@ -459,11 +459,34 @@ TEST(Output, PngPatternPercentSignsAndFailures) {
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"100%-1.png"});
     fs::remove(dir / "100%-1.png");
   }
+  // printf's widths: spaces or zeros before the number, a number wider than them kept whole.
+  const struct {
+    const char* pattern;
+    std::vector<std::string> files;
+  } widths[] = {
+      {"p-%03d.png", {"p-001.png", "p-002.png"}},
+      {"p-%2d.png", {"p- 1.png", "p- 2.png"}},
+      {"%%%01d%%.png", {"%1%.png", "%2%.png"}},
+      {"p-%012d.png", {"p-000000000001.png", "p-000000000002.png"}},
+  };
+  StoreRows("FILA", 60);  // a second page
+  for (const auto& c : widths) {
+    SCOPED_TRACE(c.pattern);
+    Messages messages;
+    EXPECT_EQ(VireloExportPng((dir / c.pattern).c_str(), 10), 2);
+    EXPECT_TRUE(messages.All().empty());
+    EXPECT_EQ(FilesIn(dir), c.files);
+    for (const std::string& f : FilesIn(dir)) fs::remove(dir / f);
+  }
   const struct {
     const char* pattern;
     int dpi;
     const char* named;  // what the message must name
   } invalid[] = {
+      {"p-%3s.png", 50, "p-%3s.png"},            // a width on another conversion
+      {"p-%100d.png", 50, "p-%100d.png"},        // wider than any name
+      {"p-%-3d.png", 50, "p-%-3d.png"},          // printf's other flags
+      {"p-%03d-%d.png", 50, "p-%03d-%d.png"},    // two page numbers
       {"page.png", 50, "page.png"},              // no page number
       {"p-%d-%d.png", 50, "p-%d-%d.png"},        // two
       {"p-%s-%d.png", 50, "p-%s-%d.png"},        // another conversion

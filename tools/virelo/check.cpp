@@ -187,9 +187,9 @@ std::vector<json> Sorted(std::vector<json> findings) {
 }  // namespace
 
 CLI::App* AddCheckCommand(CLI::App& app) {
+  // Its exit codes are its own table, under the options.
   auto* check = app.add_subcommand("check",
-                                   "Check definition files: what the reader skips and what cannot print as meant.\n"
-                                   "Exit status: 0 no findings, 1 warnings only, 2 errors.");
+                                   "Check definition files: what the reader skips and what cannot print as meant");
   check->add_option("definitions", g_options.files, "Definition files")->required();
   check->add_flag("--json", g_options.asJson, "Print the findings as JSON");
   check->add_option("--data", g_options.dataPath, "Also check a data file (band<TAB>item<TAB>value) against them");

@@ -13,6 +13,7 @@ enum Exit : int {
   kDoneWithErrors = 1,  // the library showed an ERROR message
   kBadInput = 2,        // the definition or the data could not be read; nothing written
   kPrintFailed = 3,     // printing (or the drawer) refused or failed
+  kNotWritten = 4,      // render: the output file could not be written
   kUsage = 64,          // the command line itself is wrong
 };
 

@@ -86,7 +86,8 @@ struct CsvRow {
 // time, so only the header and the row at hand are held as cells.
 class CsvSplitter {
  public:
-  CsvSplitter(std::string_view text, std::vector<std::string>& errors) : text_(text), errors_(errors) {}
+  CsvSplitter(std::string_view text, char delimiter, std::vector<std::string>& errors)
+      : text_(text), errors_(errors), delimiter_(delimiter) {}
 
   // False at the end of the text or at the first row it cannot read.
   bool Next(CsvRow& row) {
@@ -117,15 +118,15 @@ class CsvSplitter {
           if (text_[pos_] == '\n' || (text_[pos_] == '\r' && !NextIs(pos_ + 1, '\n'))) ++line_;
           cell += text_[pos_++];
         }
-        if (!AtRecordEnd() && text_[pos_] != ',') {
+        if (!AtRecordEnd() && text_[pos_] != delimiter_) {
           return Fail(AtLine(line_, "text after a closing quote (a quote in a quoted value is written \"\")"));
         }
       } else {
         const std::size_t from = pos_;
-        while (!AtRecordEnd() && text_[pos_] != ',') ++pos_;
+        while (!AtRecordEnd() && text_[pos_] != delimiter_) ++pos_;
         cell.assign(text_.substr(from, pos_ - from));
       }
-      if (pos_ < text_.size() && text_[pos_] == ',') {
+      if (pos_ < text_.size() && text_[pos_] == delimiter_) {
         ++pos_;
         if (pos_ < text_.size()) continue;
         if (row.cells.size() == kMaxCsvCells) {
@@ -156,11 +157,36 @@ class CsvSplitter {
   std::size_t pos_ = 0;
   int line_ = 1;
   bool failed_ = false;
+  char delimiter_;
 };
 
-DataFile ReadCsv(std::string_view text, const std::string& band) {
+// The separator the header line uses most, outside quotes: spreadsheets
+// export with ';' where the decimal mark is ',', and tabs when asked. A
+// header of one name has none, and reads as ','.
+char DetectDelimiter(std::string_view text) {
+  std::size_t comma = 0, semicolon = 0, tab = 0;
+  bool quoted = false, started = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') {
+      if (started) break;
+      continue;  // blank lines before the header
+    }
+    started = true;
+    comma += c == ',';
+    semicolon += c == ';';
+    tab += c == '\t';
+  }
+  if (semicolon > comma && semicolon >= tab) return ';';
+  if (tab > comma && tab > semicolon) return '\t';
+  return ',';
+}
+
+DataFile ReadCsv(std::string_view text, const std::string& band, char delimiter) {
   DataFile file;
-  CsvSplitter split(text, file.errors);
+  CsvSplitter split(text, delimiter ? delimiter : DetectDelimiter(text), file.errors);
   CsvRow header, row;
   do {
     if (!split.Next(header)) return file;
@@ -223,6 +249,12 @@ std::optional<DataFormat> DataFormatNamed(std::string_view name) {
   return std::nullopt;
 }
 
+std::optional<char> DelimiterNamed(std::string_view name) {
+  if (name == "tab" || name == "\\t") return '\t';
+  if (name.size() != 1 || name[0] == '"' || name[0] == '\n' || name[0] == '\r' || name[0] == '\0') return std::nullopt;
+  return name[0];
+}
+
 DataFormat DataFormatOf(std::string_view path) {
   std::string lower(path);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -232,11 +264,11 @@ DataFormat DataFormatOf(std::string_view path) {
   return DataFormat::kTsv;
 }
 
-DataFile ReadData(std::string_view text, DataFormat format, const std::string& band) {
+DataFile ReadData(std::string_view text, DataFormat format, const std::string& band, char delimiter) {
   if (text.starts_with(kUtf8Bom)) text.remove_prefix(kUtf8Bom.size());
   switch (format) {
     case DataFormat::kCsv:
-      return ReadCsv(text, band);
+      return ReadCsv(text, band, delimiter);
     case DataFormat::kJson:
       return ReadJson(text, band);
     case DataFormat::kTsv:

@@ -5,6 +5,8 @@
 //         are skipped.
 //   CSV   a header row naming the items, then one record per row (RFC 4180
 //         quoting); the band is given apart or by a column named "band".
+//         Values are separated by ',', ';' or tabs, whichever the header
+//         line holds most of, or by the delimiter given.
 //   JSON  an array of objects, one record each: {"band": "VENTA", "CODIGO": "000123"};
 //         numbers keep their text, true/false are words, null is an empty value.
 // Bands and items by name or number. A leading UTF-8 byte order mark is skipped.
@@ -35,13 +37,17 @@ enum class DataFormat { kTsv, kCsv, kJson };
 
 std::optional<DataFormat> DataFormatNamed(std::string_view name);  // "tsv", "csv", "json"
 DataFormat DataFormatOf(std::string_view path);                    // by extension; TSV by default
+// A CSV delimiter as given on the command line: one character, or "tab";
+// nothing for a quote, a line break or anything longer.
+std::optional<char> DelimiterNamed(std::string_view name);
 
 // `band` is the band of CSV rows and JSON objects that name none.
 // The values a CSV row may hold: as many columns as the widest spreadsheet.
 // A row with more is refused rather than read into memory cell by cell.
 inline constexpr std::size_t kMaxCsvCells = 16384;
 
-DataFile ReadData(std::string_view text, DataFormat format, const std::string& band = {});
+// `delimiter` separates CSV values; 0: the one the header line uses.
+DataFile ReadData(std::string_view text, DataFormat format, const std::string& band = {}, char delimiter = 0);
 DataFile ReadDataFile(std::istream& in);  // TSV
 std::string Unescape(const std::string& text);
 

@@ -96,6 +96,10 @@ void AddDataOptions(CLI::App& command, DataOptions& data) {
   command.add_option("--format", data.format, "Format of the values; default: by the extension, else tsv")
       ->check(CLI::IsMember({"tsv", "csv", "json"}));
   command.add_option("--band", data.band, "Band of CSV rows and JSON records that name none");
+  command.add_option("--delimiter", data.delimiter, "CSV value separator: , ; tab or another character; default: "
+                     "whichever of , ; and tab the header line holds most of")
+      ->check(CLI::Validator(
+          [](const std::string& s) { return DelimiterNamed(s) ? std::string() : "one character, or tab"; }, "CHAR"));
 }
 
 bool LoadData(const DataOptions& data) {
@@ -106,7 +110,8 @@ bool LoadData(const DataOptions& data) {
     return false;
   }
   const DataFormat format = data.format.empty() ? DataFormatOf(data.path) : *DataFormatNamed(data.format);
-  const DataFile file = ReadData(text, format, data.band);
+  const char delimiter = data.delimiter.empty() ? 0 : *DelimiterNamed(data.delimiter);
+  const DataFile file = ReadData(text, format, data.band, delimiter);
   std::vector<std::string> errors = file.errors;
   const DataTarget target{
       [](const std::string& name) { return FindBand(name.c_str()); },

@@ -25,6 +25,7 @@ struct DataOptions {
   std::string path;    // "-" for standard input
   std::string format;  // tsv, csv, json; empty: by the file's extension
   std::string band;    // for CSV rows and JSON records that name none
+  std::string delimiter;  // CSV: as DelimiterNamed reads it; empty: from the header line
 };
 void AddDataOptions(CLI::App& command, DataOptions& data);
 

@@ -1,4 +1,7 @@
 // virelo preview: a report in the preview window.
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
 #include <string>
 
 #include "command.h"
@@ -8,10 +11,22 @@
 namespace virelo::cli {
 namespace {
 
+// The library previews only where a printer is installed: say so after its
+// message, and what works without one.
+void ExplainNoPrinter() {
+  const auto d = nlohmann::json::parse(Describe(), nullptr, false);
+  if (d.is_discarded() || !d["printers"].empty()) return;
+  std::fputs("virelo: a preview needs an installed printer, as PreviewRep does; "
+             "virelo render writes a PDF or PNG pages without one\n",
+             stderr);
+}
+
 int Preview(const std::string& file, const DataOptions& data, const std::string& title) {
   if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
   PreviewRep();
-  return MessageCount() > 0 ? kDoneWithErrors : kDone;
+  if (MessageCount() == 0) return kDone;
+  ExplainNoPrinter();
+  return kDoneWithErrors;
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ Command AddPrint(CLI::App& app) {
   sub->add_option("--title", o->title, "Report title, also the print job's name");
   sub->add_option("--printer", o->request.pattern,
                   "Printer name pattern (* ? [set]); default: the definition's or the system's");
+  sub->add_option("--copies", o->request.copies, "Print N copies, one job each (default 1)")->check(CLI::Range(1, 999));
+  sub->add_flag("--strict", o->request.strict,
+                "Print nothing (exit 3) when --printer or the definition's IMPRESORA matches no printer, "
+                "instead of printing on the default printer");
   int* seconds = &o->request.waitSeconds;
   o->wait = sub->add_flag("--wait{60}", *seconds, "Follow the job to its end, at most SECONDS (default 60)")
                 ->check(CLI::Range(0, 86400));

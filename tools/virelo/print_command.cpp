@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,30 +11,35 @@
 namespace virelo::cli {
 namespace {
 
-// The printer a print goes to when the chosen pattern found none: the
-// system's default, named in a warning.
-void WarnOfFallback(const std::string& pattern) {
+// Why the print would go to the system's default printer in place of the
+// one chosen, and that printer's name; an empty reason when it goes where chosen.
+struct Fallback {
+  std::string reason, printer;
+};
+
+Fallback FallbackOf(const std::string& pattern) {
   const int32_t size = VireloDescribeReport(nullptr, 0);
-  if (size < 0) return;
+  if (size < 0) return {};
   std::string text(static_cast<std::size_t>(size) + 1, '\0');
   VireloDescribeReport(text.data(), size + 1);
   text.resize(static_cast<std::size_t>(size));
   const auto d = nlohmann::json::parse(text, nullptr, false);
-  if (d.is_discarded() || d["printers"].empty()) return;
-  std::string whose;
+  if (d.is_discarded() || d["printers"].empty()) return {};  // the library says there is none
+  Fallback fallback;
   if (!pattern.empty()) {
-    if (VireloFindPrinter(pattern.c_str()) >= 0) return;
-    whose = "no printer matches '" + pattern + "'";
+    if (VireloFindPrinter(pattern.c_str()) >= 0) return {};
+    fallback.reason = "no printer matches '" + pattern + "'";
   } else if (d["printerIndex"].get<int>() == -1) {
     // The definition's IMPRESORA clause found nothing (no clause follows the shared choice).
-    whose = "the definition's printer matches no printer";
+    fallback.reason = "the definition's printer matches no printer";
   } else {
-    return;
+    return {};
   }
   const int def = d["defaultPrinter"].get<int>();
-  if (def < 0 || def >= static_cast<int>(d["printers"].size())) return;
-  const std::string name = d["printers"][def]["name"].get<std::string>();
-  std::fprintf(stderr, "virelo: warning: %s; printing on %s, the default printer\n", whose.c_str(), name.c_str());
+  if (def >= 0 && def < static_cast<int>(d["printers"].size())) {
+    fallback.printer = d["printers"][def]["name"].get<std::string>();
+  }
+  return fallback;
 }
 
 const char* StateText(int32_t state) {
@@ -48,8 +54,10 @@ const char* StateText(int32_t state) {
 
 }  // namespace
 
-int PrintLoadedReport(const PrintRequest& request) {
-  WarnOfFallback(request.pattern);
+namespace {
+
+// One job: handed over, and followed when asked. 0, 1 or 3 as for the whole print.
+int PrintOnce(const PrintRequest& request) {
   char printer[512];
   const int32_t job = VireloPrintReport(printer, sizeof printer);
   const int done = ErrorMessageCount() > 0 ? 1 : 0;
@@ -72,6 +80,34 @@ int PrintLoadedReport(const PrintRequest& request) {
   if (*reason) line += std::string(": ") + reason;
   std::fprintf(stderr, "%s\n", line.c_str());
   return state == VIRELO_JOB_COMPLETED ? done : 3;
+}
+
+}  // namespace
+
+int PrintLoadedReport(const PrintRequest& request) {
+  const Fallback fallback = FallbackOf(request.pattern);
+  if (!fallback.reason.empty()) {
+    if (request.strict) {
+      std::fprintf(stderr, "virelo: %s; nothing printed (--strict)\n", fallback.reason.c_str());
+      return 3;
+    }
+    if (!fallback.printer.empty()) {
+      std::fprintf(stderr, "virelo: warning: %s; printing on %s, the default printer\n", fallback.reason.c_str(),
+                   fallback.printer.c_str());
+    }
+  }
+  // A copy that fails stops the rest: the shop sees what was printed.
+  int status = 0;
+  for (int copy = 0; copy < request.copies; ++copy) {
+    status = std::max(status, PrintOnce(request));
+    if (status == 3) {
+      if (copy + 1 < request.copies) {
+        std::fprintf(stderr, "virelo: stopped after %d of %d copies\n", copy, request.copies);
+      }
+      break;
+    }
+  }
+  return status;
 }
 
 }  // namespace virelo::cli

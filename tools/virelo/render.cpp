@@ -1,10 +1,12 @@
 // virelo render: a report into a PDF file or PNG pages.
 #include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "command.h"
 #include "host.h"
+#include "progress.h"
 #include "text_bytes.h"
 #include "virelo/virelo_ext.h"
 
@@ -16,34 +18,70 @@ bool EndsWith(std::string s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// The library's naming of PNG pages: %d is the page number, %% a percent sign.
-std::string PagePath(const std::string& pattern, int page) {
+// The library's naming of PNG pages: one %d for the page number, or %Nd and
+// %0Nd (N below 100) to pad it as printf does; %% is a percent sign. Nothing
+// for a pattern that does not name its pages so.
+std::optional<std::string> PagePath(const std::string& pattern, int page) {
   std::string path;
+  int numbers = 0;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size()) {
-      path += pattern[++i] == 'd' ? std::to_string(page) : "%";
-    } else {
+    if (pattern[i] != '%') {
       path += pattern[i];
+      continue;
     }
+    if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+      path += '%';
+      ++i;
+      continue;
+    }
+    std::size_t end = i + 1;
+    const bool zeros = end < pattern.size() && pattern[end] == '0';
+    if (zeros) ++end;
+    int width = 0;
+    for (const std::size_t digits = end;
+         end < pattern.size() && end - digits < 2 && std::isdigit(static_cast<unsigned char>(pattern[end]));) {
+      width = width * 10 + (pattern[end++] - '0');
+    }
+    if (end >= pattern.size() || pattern[end] != 'd') return std::nullopt;
+    char number[128];
+    std::snprintf(number, sizeof number, zeros ? "%0*d" : "%*d", width, page);
+    path += number;
+    ++numbers;
+    i = end;
   }
+  if (numbers != 1) return std::nullopt;
   return path;
 }
 
 int Render(const std::string& file, const DataOptions& data, const std::string& title, const std::string& out,
-           int dpi) {
+           int dpi, bool quiet) {
   const bool pdf = EndsWith(out, ".pdf");
-  if (!pdf && out.find("%d") == std::string::npos) {
-    std::fprintf(stderr, "virelo: %s: write a .pdf file, or PNG pages named with %%d for the page number\n",
+  if (!pdf && !PagePath(out, 1)) {
+    std::fprintf(stderr,
+                 "virelo: %s: write a .pdf file, or PNG pages named with one %%d (or %%03d) for the page number\n",
                  Escaped(out).c_str());
     return kUsage;
   }
   if (const int loaded = LoadReport(file, data, title); loaded != kDone) return loaded;
-  const int32_t pages = pdf ? VireloExportPdf(out.c_str()) : VireloExportPng(out.c_str(), dpi);
-  if (pages < 0) return kDoneWithErrors;
+  int32_t pages = -1;
+  if (pdf) {
+    pages = VireloExportPdf(out.c_str());
+  } else {
+    std::optional<PageProgress> progress;
+    if (!quiet && StandardErrorIsTerminal()) progress.emplace([&out](int page) { return *PagePath(out, page); });
+    pages = VireloExportPng(out.c_str(), dpi);
+  }
+  if (pages < 0) {
+    // A PDF is replaced only when complete; PNG pages are written one by one.
+    std::fprintf(stderr, pdf ? "virelo: nothing was written to %s (the message above says why)\n"
+                             : "virelo: the pages of %s were not all written (the message above says why)\n",
+                 Escaped(out).c_str());
+    return kNotWritten;
+  }
   // The files on standard output, one a line, for scripts; the summary with the messages.
   std::string first, last;
   for (int page = 1; page <= (pdf ? (pages > 0 ? 1 : 0) : pages); ++page) {
-    last = pdf ? out : PagePath(out, page);
+    last = pdf ? out : *PagePath(out, page);
     if (first.empty()) first = last;
     std::printf("%s\n", last.c_str());
   }
@@ -65,15 +103,19 @@ Command AddRender(CLI::App& app) {
     std::string file, title, out;
     DataOptions data;
     int dpi = 150;
+    bool quiet = false;
   };
   auto o = std::make_shared<Options>();
   auto* sub = app.add_subcommand("render", "Lay a report out into a PDF file or PNG pages");
   sub->add_option("definition", o->file, "Definition file")->required();
   AddDataOptions(*sub, o->data);
   sub->add_option("--title", o->title, "Report title (replaces the definition's)");
-  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page")->required();
-  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages")->check(CLI::Range(1, 2400));
-  return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi); }};
+  sub->add_option("-o,--output", o->out, "OUT.pdf, or OUT-%d.png for one PNG per page (OUT-%03d.png: 001, 002, ...)")
+      ->required();
+  sub->add_option("--dpi", o->dpi, "Resolution of PNG pages, in dots per inch (default 150)")
+      ->check(CLI::Range(1, 2400));
+  sub->add_flag("-q,--quiet", o->quiet, "No count of the PNG pages written on standard error (shown on a terminal)");
+  return {sub, [o] { return Render(o->file, o->data, o->title, o->out, o->dpi, o->quiet); }};
 }
 
 }  // namespace virelo::cli
