@@ -17,6 +17,7 @@
 #include "engine/graphic_fields.h"
 #include "engine/graphics_painter.h"
 #include "engine/labels.h"
+#include "engine/limits.h"
 #include "library/check_codes.h"
 #include "library/check_observer.h"
 #include "platform/encoding.h"
@@ -86,13 +87,15 @@ class ReportChecks {
   void Run() {
     const auto& m = report_.Page().MarginsPt();
     printableW_ = report_.Page().WidthPt() - m[0] - m[2];
-    printableH_ = report_.Page().LengthPt() - m[1] - m[3];
+    roll_ = report_.Page().IsRoll();
+    // A roll has no bottom: its page grows with what is placed on it, up to the longest page.
+    printableH_ = (roll_ ? kMaxRollPagePt : report_.Page().LengthPt()) - m[1] - m[3];
     columnW_ = printableW_ / std::max(1, report_.Page().Columns());
     Links();
     if (printableW_ <= 0 || printableH_ <= 0) {
       notes_.Add("no-room", ClauseAt(&notes_.owners[0], {"MARGEN", "PAPEL"}),
-                 "the margins leave no room on the paper (" + Mm(report_.Page().WidthPt()) + " x " +
-                     Mm(report_.Page().LengthPt()) + "): nothing can be printed");
+                 "the margins leave no room on the paper (" + Mm(report_.Page().WidthPt()) +
+                     (roll_ ? " roll" : " x " + Mm(report_.Page().LengthPt())) + "): nothing can be printed");
       return;
     }
     FindPrinting();
@@ -184,7 +187,8 @@ class ReportChecks {
     const double height = band.Size().heightPt;
     if (height > printableH_ + 1e-6) {
       notes_.Add("band-taller-than-page", ClauseAt(owner, {"ALTO"}),
-                 "band " + name + " is " + Mm(height) + " tall; " + Mm(printableH_) + " fit between the margins");
+                 "band " + name + " is " + Mm(height) + " tall; " + Mm(printableH_) +
+                     (roll_ ? " fit on the longest page of a roll" : " fit between the margins"));
     }
     const bool pageBand = band.BandType() == TQRBandType::rbPageHeader || band.BandType() == TQRBandType::rbPageFooter;
     FlowClauses(band, owner, name, pageBand);
@@ -373,6 +377,7 @@ class ReportChecks {
   const runtime::TQRep& report_;
   Observer& notes_;
   double printableW_ = 0, printableH_ = 0, columnW_ = 0;
+  bool roll_ = false;
   std::set<const TQRCustomBand*> printing_;
 };
 

@@ -125,6 +125,20 @@ done >"$out/logos.tsv"
 check "$out/logos.rep" --data "$out/logos.tsv"
 [ $status -eq 0 ] || fail "picture values (exit $status): $(cat "$out/last")"
 
+# A roll (PAPEL width 0) is judged as render lays it out: room for every band, every value prints.
+cat >"$out/ticket.rep" <<'EOF2'
+MEDIDA MILIMETROS
+PAPEL 80 0
+MARGEN 3 3 3 3
+BANDA LINEA DETALLE
+  ALTO 5
+  CAMPO ARTICULO ANCHO 50 ALTO 5
+  CAMPO IMPORTE MARGEN 52 0 ANCHO 20 ALTO 5
+EOF2
+printf 'LINEA\tARTICULO\tCafe\nLINEA\tIMPORTE\t1,20\n' >"$out/ticket.tsv"
+check "$out/ticket.rep" --data "$out/ticket.tsv"
+[ $status -eq 0 ] || fail "a roll with its data (exit $status): $(cat "$out/last")"
+
 # Each example's own data checks clean against it.
 for tsv in "$examples"/*.tsv; do
   check "${tsv%.tsv}.rep" --data "$tsv"

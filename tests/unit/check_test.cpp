@@ -210,6 +210,12 @@ constexpr Mistake kMistakes[] = {
      "reset-not-computed"},
     {"a decimal separator that is neither comma nor point", "DECIMAL ';'\n", 1, 1, 9, "error", "unknown-word",
      "DECIMAL takes ',' or '.'"},
+    {"a roll (length 0) has room for bands of any reasonable height",
+     "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\nBANDA VENTA DETALLE ALTO 400\n"
+     "  CAMPO ARTICULO ANCHO 70 ALTO 5\n",
+     0, 0, 0, "", ""},
+    {"a roll whose side margins leave no room", "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 40 0 40 0\n", 1, 3, 1, "error",
+     "no-room", "(80.0 mm roll)"},
 };
 
 void PrintTo(const Mistake& m, std::ostream* os) { *os << m.why; }
