@@ -77,7 +77,7 @@ status=$?
 for want in \
   "etiquetas.rep:2:7: error: band DEPTO (ENCGRUPO) never prints: no sub-detail band names it with ENCABEZADO [band-never-prints]" \
   "etiquetas.rep:9:9: warning: field PRECIO gets no value from etiquetas.tsv and has no VALOR: it prints its own name [prints-own-name]" \
-  "etiquetas.tsv:2:1: warning: EAN-13 barcode ETIQUETA CODIGO is given 12 digits: it prints as UPC-A [data-ean-length]" \
+  "etiquetas.tsv:2:1: warning: EAN-13 barcode ETIQUETA CODIGO is given 12 digits: it prints as UPC-A, which scans as GTIN 0036000291452, not as the EAN-13 0360002914522: give EAN-13 codes all 13 digits [data-ean-length]" \
   "etiquetas.tsv:3:1: error: value '59012A' for EAN13 barcode ETIQUETA CODIGO is not all digits: it prints as text in place of bars [data-not-numeric]" \
   "etiquetas.tsv:5:1: warning: values for DEPTO NOMBRE never print: band DEPTO never prints [data-never-prints]" \
   "etiquetas.tsv:6:1: error: no band ETIQUETAS [data-unknown-band]" \
@@ -88,6 +88,43 @@ for want in \
 done
 grep -q "ARTICULO" "$out/last" && fail "ARTICULO has a value and was reported: $(cat "$out/last")"
 [ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 9 ] || fail "expected 9 findings: $(cat "$out/last")"
+
+# CSV and JSON go through render's readers, with its --format and --band: the
+# same barcode findings at each record's line, and no field taken for unfed.
+cat >"$out/codigos.rep" <<'EOF2'
+MEDIDA MILIMETROS
+BANDA ETIQUETA DETALLE
+  ALTO 20
+  CAMPO CODIGO BARRAS TIPO EAN13 ANCHO 40 ALTO 15
+  CAMPO ARTICULO MARGEN 42 0 ANCHO 40 ALTO 5
+EOF2
+printf 'ETIQUETA\tCODIGO\t5901234123457\nETIQUETA\tARTICULO\tPan\nETIQUETA\tCODIGO\t849611984893\nETIQUETA\tCODIGO\t5901234123458\n' >"$out/codigos.tsv"
+printf 'CODIGO,ARTICULO\n5901234123457,Pan\n849611984893,Leche\n5901234123458,Sal\n' >"$out/codigos.csv"
+printf '[{"CODIGO": "5901234123457", "ARTICULO": "Pan"},\n {"CODIGO": "849611984893", "ARTICULO": "Leche"},\n {"CODIGO": "5901234123458", "ARTICULO": "Sal"}]\n' >"$out/codigos.json"
+cp "$out/codigos.csv" "$out/codigos.txt"
+upca="EAN-13 barcode ETIQUETA CODIGO is given 12 digits: it prints as UPC-A, which scans as GTIN 0849611984893, not as the EAN-13 8496119848930: give EAN-13 codes all 13 digits [data-ean-length]"
+wrong="value '5901234123458' for EAN13 barcode ETIQUETA CODIGO ends in check digit 8 where EAN-13 takes 7: it prints as text in place of bars [data-check-digit]"
+for data in "codigos.tsv 3 4" "codigos.csv 3 4 --band ETIQUETA" "codigos.json 2 3 --band ETIQUETA" \
+            "codigos.txt 3 4 --format csv --band ETIQUETA"; do
+  set -- $data
+  file=$1 l12=$2 lwrong=$3
+  shift 3
+  (cd "$out" && "$virelo" check codigos.rep --data "$file" "$@" >last 2>&1)
+  status=$?
+  [ $status -eq 2 ] || fail "$file exits $status, expected 2: $(cat "$out/last")"
+  grep -qxF "$file:$l12:1: warning: $upca" "$out/last" || fail "$file: no 12-digit warning: $(cat "$out/last")"
+  grep -qxF "$file:$lwrong:1: error: $wrong" "$out/last" || fail "$file: no check digit error: $(cat "$out/last")"
+  [ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 2 ] || fail "$file: expected 2 findings: $(cat "$out/last")"
+done
+# Without --band a CSV file names no band: the reader's own refusal, once.
+(cd "$out" && "$virelo" check codigos.rep --data codigos.csv >last 2>&1)
+grep -qxF "codigos.csv:1:1: error: no column named band: say which band the rows fill with --band [data-syntax]" \
+  "$out/last" || fail "CSV without --band: $(cat "$out/last")"
+# Records that would merge are refused as render refuses them.
+printf '[{"band": "ETIQUETA", "CODIGO": "5901234123457"}, {"band": "ETIQUETA", "ARTICULO": "Pan"}]' >"$out/merge.json"
+check "$out/codigos.rep" --data "$out/merge.json"
+grep -q "merge.json:1:1: error: this record would continue the one before it.*\[data-record\]" "$out/last" ||
+  fail "merging records: $(cat "$out/last")"
 
 # --data with computed fields: each value they cannot read as a number, at its
 # line, under the report's DECIMAL; a value for a computed field is refused.
