@@ -456,6 +456,16 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The file's bytes, and the file back at its start for the reader.
+std::string WholeFile(std::FILE* file) {
+  std::string text;
+  if (std::fseek(file, 0, SEEK_SET) != 0) return text;  // a pipe: only the reader reads it
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::rewind(file);
+  return text;
+}
+
 struct Capture {
   Observer* notes;
   definition::LectorDefinicion* reader;
@@ -483,6 +493,7 @@ std::string CheckDefinition(const char* path) {
     result["bands"] = json::array();
     return result.dump(2);
   }
+  notes.SetSource(WholeFile(file.get()));
   runtime::TQRep report;
   report.SetShowProgress(false);
   definition::LectorDefinicion reader(file.get(), path);

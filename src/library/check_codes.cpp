@@ -1,6 +1,7 @@
 #include "library/check_codes.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/type_words.h"
 #include "library/check.h"
@@ -27,6 +28,9 @@ constexpr Code kCodes[] = {
      "A word missing from its table (unit, paper, alignment, shape, barcode type, error-correction level, column "
      "order, colour) leaves the default in place."},
     {"bad-number", "Numbers are digits and '.' only; anything else is not read and the clause keeps its default.", true},
+    {"decimal-comma",
+     "A definition's numbers take '.' as the decimal point whatever DECIMAL says (DECIMAL is for the data): in 4,5 "
+     "the clause reads 4 and the rest is skipped.", true},
     {"missing-number", "ALTO and ANCHO without a number set the size to 0."},
     {"stray-number", "A number that no clause takes is skipped."},
     {"font-order", "FUENTE takes name, size, colour, then styles; a word out of that order ends it and is skipped."},
@@ -112,12 +116,24 @@ bool IsError(std::string_view code) {
   return false;
 }
 
+// A word as compared for suggestions: letters and digits only, so that EAN-13 is EAN13.
+std::string Bare(std::string_view word) {
+  std::string bare;
+  for (char c : word) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || u >= 0x80) bare += c;
+  }
+  return bare;
+}
+
 Suggestion Nearest(std::string_view word, const std::vector<std::string_view>& candidates) {
   Suggestion best;
-  const std::size_t limit = word.size() >= 5 ? 2 : 1;
+  const std::string bare = Bare(word);
+  const std::size_t limit = bare.size() >= 5 ? 2 : 1;
   for (std::string_view candidate : candidates) {
-    const std::size_t d = Distance(word, candidate);
-    if (d == 0 || d > limit || d >= word.size()) continue;
+    if (candidate == word) continue;
+    const std::size_t d = Distance(bare, Bare(candidate));
+    if (d > limit || (d > 0 && d >= bare.size())) continue;
     if (!best || d < best.distance) best = {candidate, d};
   }
   return best;

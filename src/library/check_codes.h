@@ -30,7 +30,7 @@ struct Suggestion {
 };
 
 // The nearest word, when it is near enough to be a slip: one edit in short
-// words, two from five letters on.
+// words, two from five letters on, punctuation not counted.
 Suggestion Nearest(std::string_view word, const std::vector<std::string_view>& candidates);
 
 // "; did you mean 'WORD'?", or nothing without a suggestion.

@@ -38,6 +38,16 @@ check "$out/tipo.rep" --explain
 grep -q "tipo.rep:1:13: error: unknown band type 'DETALE'.*\[unknown-band-type\]" "$out/last" || fail "band type: $(cat "$out/last")"
 grep -q '^    A band without a known type word becomes a title band' "$out/last" || fail "no explanation: $(cat "$out/last")"
 
+# Spanish habits: a decimal comma says what was read; punctuation in a word is not held against it.
+printf 'MEDIDA MILIMETROS\nBANDA VENTA DETALLE\n  ALTO 4,5\n  CAMPO EAN BARRAS TIPO EAN-13 ANCHO 40 ALTO 4\n' >"$out/habitos.rep"
+(cd "$out" && "$virelo" check habitos.rep >last 2>&1)
+for want in \
+  "habitos.rep:3:8: error: '4,5' after ALTO in band VENTA reads as 4: the decimal point is '.', so write 4.5; ALTO takes nothing from ',' on [decimal-comma]" \
+  "habitos.rep:4:25: error: unknown barcode type 'EAN-13' in field EAN: it stays Code 39; did you mean 'EAN13'? [unknown-word]"; do
+  grep -qxF "$want" "$out/last" || fail "missing: $want ($(cat "$out/last"))"
+done
+[ "$(tail -1 "$out/last")" = "2 errors and 0 warnings in 1 file" ] || fail "Spanish habits: $(cat "$out/last")"
+
 # A file that cannot be opened is an error of its own, the others still checked.
 check "$out/none.rep" "$out/ventas.rep"
 [ $status -eq 2 ] || fail "a missing file exits $status, expected 2"
