@@ -456,14 +456,12 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// The file's bytes, and the file back at its start for the reader.
-std::string WholeFile(std::FILE* file) {
-  std::string text;
-  if (std::fseek(file, 0, SEEK_SET) != 0) return text;  // a pipe: only the reader reads it
+// The file's bytes, read once for the reader and for the findings that quote
+// the text; false on a read error, which the reader then meets itself.
+bool WholeFile(std::FILE* file, std::string& text) {
   char buffer[65536];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::rewind(file);
-  return text;
+  return !std::ferror(file);
 }
 
 struct Capture {
@@ -493,10 +491,18 @@ std::string CheckDefinition(const char* path) {
     result["bands"] = json::array();
     return result.dump(2);
   }
-  notes.SetSource(WholeFile(file.get()));
+  std::string text;
+  const bool whole = WholeFile(file.get(), text);
+  if (whole) {
+    notes.SetSource(text);
+  } else {
+    std::clearerr(file.get());
+    std::rewind(file.get());
+  }
   runtime::TQRep report;
   report.SetShowProgress(false);
-  definition::LectorDefinicion reader(file.get(), path);
+  definition::LectorDefinicion reader = whole ? definition::LectorDefinicion(std::string_view(text), path)
+                                              : definition::LectorDefinicion(file.get(), path);
   reader.observer = &notes;
   Capture capture{&notes, &reader};
   {

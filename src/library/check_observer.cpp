@@ -82,31 +82,36 @@ void Observer::ClauseRead(Section, std::string_view clause, ReadPosition at) {
 void Observer::UnknownClause(Section section, std::string_view word, ReadPosition at) {
   if (Taken(at) || muted_ || IsCommentToken(word)) return;
   if (DecimalComma(word, at)) return;
-  const auto inSection = definition::SectionWords(section);
-  if (lastClause == "FUENTE" &&
+  // Compared once: every unknown token of a file comes through here.
+  const std::string_view clause = lastClause;
+  const bool font = clause == "FUENTE", pen = clause == "PLUMA";
+  if (font &&
       (Contains(definition::TableWords(WordTable::Colour), word) ||
        Contains(definition::TableWords(WordTable::Style), word) || StartsLikeNumber(word))) {
     Add("font-order", at, Quoted(word) + " in " + OwnerText() + " is not read: FUENTE takes name, size, colour, then styles");
     return;
   }
-  if (lastClause == "PLUMA" &&
+  if (pen &&
       (Contains(definition::TableWords(WordTable::PenStyle), word) ||
        Contains(definition::TableWords(WordTable::Colour), word) || StartsLikeNumber(word))) {
     Add("pen-order", at, Quoted(word) + " in " + OwnerText() + " is not read: PLUMA takes style, width, then colour");
     return;
   }
-  const Spelling spelt = Spell(word, at, inSection);
+  // Tokens after a skipped word are most likely its arguments: only a slip of
+  // a clause is shown, and the spelling is looked into for shown ones only.
+  if (arguments_ && !font && !pen && !Nearest(word, Clauses(section))) return;
+  const Spelling spelt = Spell(word, at, Clauses(section));
   const Suggestion s = spelt.suggestion;
   const std::string w = Quoted(spelt.written);
   // Right after FUENTE or PLUMA a word is most likely one of their own.
-  if (!s && (lastClause == "FUENTE" || lastClause == "PLUMA")) {
+  if (!s && (font || pen)) {
     auto words = definition::TableWords(WordTable::Colour);
-    const auto more = definition::TableWords(lastClause == "FUENTE" ? WordTable::Style : WordTable::PenStyle);
+    const auto more = definition::TableWords(font ? WordTable::Style : WordTable::PenStyle);
     words.insert(words.end(), more.begin(), more.end());
     if (const Suggestion own = Nearest(word, words)) {
       arguments_ = true;
       Add("unknown-word", at,
-          "unknown " + std::string(lastClause == "FUENTE" ? "colour or style " : "pen style or colour ") + w +
+          "unknown " + std::string(font ? "colour or style " : "pen style or colour ") + w +
               " in " + OwnerText() + ": " + lastClause + " keeps its default" + DidYouMean(own));
       return;
     }
@@ -158,7 +163,7 @@ void Observer::UnknownWord(WordTable table, std::string_view word, ReadPosition 
     Add("unknown-word", lastClauseAt_, "RELLENO in " + OwnerText() + " has no colour: nothing is filled");
     return;
   }
-  const Spelling spelt = Spell(word, at, words);
+  const Spelling spelt = Spell(word, at, WordList(words));
   const std::string w = Quoted(spelt.written);
   const std::string mean = DidYouMean(spelt.suggestion);
   switch (table) {
@@ -306,7 +311,7 @@ void Observer::Kind(WordTable table, std::string_view word, ReadPosition at) {
   const Suggestion clause = Nearest(word, definition::SectionWords(section));
   const Suggestion bareKind = Nearest(word, definition::TableWords(table));
   if (clause && (!bareKind || clause.distance < bareKind.distance)) return;  // left to UnknownClause
-  const Spelling spelt = Spell(word, at, definition::TableWords(table));
+  const Spelling spelt = Spell(word, at, WordList(definition::TableWords(table)));
   const Suggestion kind = spelt.suggestion;
   if (StartsLikeNumber(word) && !kind) return;
   taken_.insert(Key(at));
@@ -327,23 +332,31 @@ bool Observer::Taken(ReadPosition at) const {
   });
 }
 
-void Observer::SetSource(std::string text) {
-  source_ = std::move(text);
-  lineStarts_ = {0};
-  for (std::size_t i = 0; i < source_.size(); ++i) {
-    if (source_[i] == '\n') lineStarts_.push_back(i + 1);
-  }
+void Observer::SetSource(std::string_view text) {
+  source_ = text;
+  lineStarts_.clear();
 }
 
-std::string_view Observer::LineAt(ReadPosition at) const {
+std::string_view Observer::LineAt(ReadPosition at) {
+  if (lineStarts_.empty()) {  // found when a finding first needs a line
+    lineStarts_.push_back(0);
+    for (std::size_t i = source_.find('\n'); i != std::string_view::npos; i = source_.find('\n', i + 1)) {
+      lineStarts_.push_back(i + 1);
+    }
+  }
   if (at.line < 1 || static_cast<std::size_t>(at.line) > lineStarts_.size()) return {};
   const std::size_t start = lineStarts_[at.line - 1];
   const std::size_t end = std::min(source_.find('\n', start), source_.size());
-  return std::string_view(source_).substr(start, end - start);
+  return source_.substr(start, end - start);
 }
 
-Observer::Spelling Observer::Spell(std::string_view word, ReadPosition at,
-                                   const std::vector<std::string_view>& candidates) {
+const WordList& Observer::Clauses(Section section) {
+  auto it = clauses_.find(section);
+  if (it == clauses_.end()) it = clauses_.emplace(section, WordList(definition::SectionWords(section))).first;
+  return it->second;
+}
+
+Observer::Spelling Observer::Spell(std::string_view word, ReadPosition at, const WordList& candidates) {
   Spelling spelt{std::string(word), Nearest(word, candidates)};
   const std::string_view line = LineAt(at);
   const std::size_t from = static_cast<std::size_t>(at.column - 1);

@@ -80,8 +80,8 @@ class Observer : public definition::ReadObserver {
   bool Taken(ReadPosition at) const;
 
   // The file as read, for what the tokens alone do not show (a comma inside
-  // a number, punctuation inside a word).
-  void SetSource(std::string text);
+  // a number, punctuation inside a word); it must outlive the reading.
+  void SetSource(std::string_view text);
 
  private:
   struct Spelling {
@@ -91,9 +91,11 @@ class Observer : public definition::ReadObserver {
   // The word, or the word with the punctuation and digits written on to it
   // (EAN-13 read as EAN, -, 13) when that is nearer a candidate; the rest of
   // such a run is then covered.
-  Spelling Spell(std::string_view word, ReadPosition at, const std::vector<std::string_view>& candidates);
+  Spelling Spell(std::string_view word, ReadPosition at, const WordList& candidates);
+  // A section's clauses, prepared once: every unknown token is measured against them.
+  const WordList& Clauses(Section section);
   bool DecimalComma(std::string_view word, ReadPosition at);
-  std::string_view LineAt(ReadPosition at) const;
+  std::string_view LineAt(ReadPosition at);
 
   void Start(Section section, std::string_view name, ReadPosition at);
   void Kind(WordTable table, std::string_view word, ReadPosition at);
@@ -107,7 +109,8 @@ class Observer : public definition::ReadObserver {
     int line, from, to;  // columns after from and before to
   };
   std::vector<Span> spans_;
-  std::string source_;
+  std::map<Section, WordList> clauses_;
+  std::string_view source_;
   std::vector<std::size_t> lineStarts_;
 };
 

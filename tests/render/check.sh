@@ -48,6 +48,20 @@ for want in \
 done
 [ "$(tail -1 "$out/last")" = "2 errors and 0 warnings in 1 file" ] || fail "Spanish habits: $(cat "$out/last")"
 
+# A band full of unknown words: one finding for the first, the rest taken for its
+# arguments, and each slip of a clause among them still shown with its suggestion.
+{
+  printf 'BANDA VENTA DETALLE ALTO 5\n'
+  for i in $(seq 1 3000); do
+    printf 'QWERTZ XYZZY KJHGF\n'
+    [ $((i % 1000)) -eq 0 ] && printf 'JUNTOS QWERTZ\n'
+  done
+} >"$out/palabras.rep"
+check "$out/palabras.rep"
+[ "$(grep -c "unknown clause 'JUNTOS' in band VENTA; did you mean 'JUNTO'?" "$out/last")" -eq 3 ] ||
+  fail "slips among unknown words: $(head -5 "$out/last")"
+[ "$(tail -1 "$out/last")" = "0 errors and 4 warnings in 1 file" ] || fail "unknown words: $(tail -3 "$out/last")"
+
 # A file that cannot be opened is an error of its own, the others still checked.
 check "$out/none.rep" "$out/ventas.rep"
 [ $status -eq 2 ] || fail "a missing file exits $status, expected 2"

@@ -75,11 +75,17 @@ json Finding(bool error, int line, int column, std::string code, std::string mes
   return f;
 }
 
+// Each call checks the file again: a buffer that usually holds the answer
+// saves asking for its size first.
 std::string CheckText(const std::string& file) {
-  const int32_t size = VireloCheckDefinition(file.c_str(), nullptr, 0);
+  std::string text(std::size_t{1} << 20, '\0');
+  int32_t size = VireloCheckDefinition(file.c_str(), text.data(), static_cast<int32_t>(text.size()));
   if (size < 0) return {};
-  std::string text(static_cast<std::size_t>(size) + 1, '\0');
-  VireloCheckDefinition(file.c_str(), text.data(), size + 1);
+  if (static_cast<std::size_t>(size) >= text.size()) {
+    text.assign(static_cast<std::size_t>(size) + 1, '\0');
+    size = VireloCheckDefinition(file.c_str(), text.data(), size + 1);
+    if (size < 0) return {};
+  }
   text.resize(static_cast<std::size_t>(size));
   return text;
 }
