@@ -179,7 +179,7 @@ class ReportChecks {
 
   void Band(const TQRCustomBand& band) {
     const Observer::Owner* owner = notes_.ClausesOf(band);
-    const std::string name = platform::ToUtf8(band.Name());
+    const std::string name = check::Shown(band.Name());
     if (!Prints(&band)) {
       notes_.Add("band-never-prints", owner ? owner->at : ReadPosition{0, 0},
                  "band " + name + " (" + std::string(BandWord(band.BandType())) + ") never prints: " + Why(band));
@@ -216,7 +216,7 @@ class ReportChecks {
 
   void Field(const TQRCustomBand& band, const TQRPrintable& field, double width) {
     const Observer::Owner* owner = notes_.ClausesOf(field.Name());
-    const std::string name = platform::ToUtf8(field.Name());
+    const std::string name = check::Shown(field.Name());
     const TQRSize& s = field.Size();
     const auto* label = dynamic_cast<const TQRCustomLabel*>(&field);
     const auto* barcode = dynamic_cast<const TBarCode*>(&field);
@@ -232,7 +232,7 @@ class ReportChecks {
     if (s.heightPt > 0 && s.topPt + s.heightPt > bandH + eps) {
       notes_.Add("field-outside-band", ClauseAt(owner, {"MARGEN", "ALTO"}),
                  "field " + name + " reaches " + Mm(s.topPt + s.heightPt) + " down band " +
-                     platform::ToUtf8(band.Name()) + ", which is " + Mm(bandH) +
+                     check::Shown(band.Name()) + ", which is " + Mm(bandH) +
                      " tall: " + (s.topPt >= bandH ? "it never shows" : "it is cut off"));
     }
     if (!autoWidth && s.widthPt > 0 && s.leftPt + s.widthPt > width + eps) {
@@ -251,16 +251,16 @@ class ReportChecks {
   void Computed(const TQRComputed& field, const TQRCustomBand& band, const Observer::Owner* owner,
                 const std::string& name) {
     const ReadPosition at = ClauseAt(owner, {"CALCULO"});
-    const std::string source = platform::ToUtf8(field.SourceBand) +
-                               (field.SourceItem.empty() ? "" : "." + platform::ToUtf8(field.SourceItem));
+    const std::string source = check::Shown(field.SourceBand) +
+                               (field.SourceItem.empty() ? "" : "." + check::Shown(field.SourceItem));
     const TQRCustomBand* from = field.SourceBand.empty() ? nullptr : report_.BandNamed(field.SourceBand);
     std::string problem;
     if (field.SourceBand.empty()) {
       problem = "names no band to compute from (CALCULO operation BANDA.CAMPO)";
     } else if (!from) {
-      problem = "reads " + source + ", but the report has no band " + platform::ToUtf8(field.SourceBand);
+      problem = "reads " + source + ", but the report has no band " + check::Shown(field.SourceBand);
     } else if (from->BandType() != TQRBandType::rbDetail && from->BandType() != TQRBandType::rbSubDetail) {
-      problem = "reads band " + platform::ToUtf8(field.SourceBand) + ", a " + std::string(BandWord(from->BandType())) +
+      problem = "reads band " + check::Shown(field.SourceBand) + ", a " + std::string(BandWord(from->BandType())) +
                 " band: only detail and sub-detail bands have records";
     } else if (field.SourceItem.empty() && field.Operation != CalcOperation::Count) {
       problem = "names band " + source + " without an item: only CUENTA counts a band's records";
@@ -268,8 +268,8 @@ class ReportChecks {
       const std::ptrdiff_t index = from->ControlIndex(field.SourceItem);
       const TControl* item = index >= 0 ? from->Control(static_cast<std::size_t>(index)) : nullptr;
       if (!item) {
-        problem = "reads " + source + ", but band " + platform::ToUtf8(field.SourceBand) + " has no item " +
-                  platform::ToUtf8(field.SourceItem);
+        problem = "reads " + source + ", but band " + check::Shown(field.SourceBand) + " has no item " +
+                  check::Shown(field.SourceItem);
       } else if (!dynamic_cast<const TQRCustomLabel*>(item) || dynamic_cast<const TQRComputed*>(item)) {
         problem = "reads " + source + ", which is no text field the host gives values to";
       }
@@ -476,7 +476,7 @@ void CaptureMessage(const char* text, void* context) {
     capture.notes->lastWasNameInUse = false;
     return;
   }
-  capture.notes->Add("message", capture.reader->TokenPosition(), platform::ToUtf8(text ? text : ""));
+  capture.notes->Add("message", capture.reader->TokenPosition(), check::Shown(text ? text : ""));
 }
 
 }  // namespace
@@ -519,7 +519,7 @@ std::string CheckDefinition(const char* path) {
         message.resize(message.size() - where.size());
       }
       notes.Add("read-error", reader.TokenPosition(),
-                platform::ToUtf8(message) + "; the reading stops here and the rest of the file is not read");
+                check::Shown(message) + "; the reading stops here and the rest of the file is not read");
     }
   }
   ReportChecks checks(report, notes);

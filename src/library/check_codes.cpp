@@ -75,6 +75,9 @@ constexpr Code kCodes[] = {
     {"order-one-column", "ORDEN HORIZONTAL fills rows of columns: a report of one column prints as before."},
     {"fill-ignored",
      "RELLENO fills rectangles and ellipses; lines, barcodes and pictures have nothing to fill and print as before."},
+    {"name-nul",
+     "A name holding a NUL byte is kept whole, but a host names it through a C string, which ends at the NUL: "
+     "FindBand and FindItem never find it, and AgrItem reaches it by number only.", true},
     {"unreadable", "The definition file could not be opened.", true},
     {"message", "The reader showed a message while reading."},
 };
@@ -209,7 +212,21 @@ std::string DidYouMean(const Suggestion& s) {
   return s ? "; did you mean '" + std::string(s.word) + "'?" : std::string();
 }
 
-std::string Quoted(std::string_view word) { return "'" + platform::ToUtf8(std::string(word)) + "'"; }
+std::string Shown(std::string_view name) {
+  std::string shown;
+  for (char c : platform::ToUtf8(std::string(name))) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += {'\\', 'x', kHex[u >> 4], kHex[u & 15]};
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string Quoted(std::string_view word) { return "'" + Shown(word) + "'"; }
 
 // The type's word in the definition language; the engine's name for a type
 // no word makes.

@@ -57,7 +57,9 @@ Suggestion Nearest(std::string_view word, const std::vector<std::string_view>& c
 // "; did you mean 'WORD'?", or nothing without a suggestion.
 std::string DidYouMean(const Suggestion& s);
 
-// A word of the definition as a message shows it: quoted, in UTF-8.
+// A name or word as a message shows it: in UTF-8, control bytes (a NUL
+// among them) written \xNN; Quoted puts it in quotes.
+std::string Shown(std::string_view name);
 std::string Quoted(std::string_view word);
 
 // A type as a finding names it: by its word in the definition language.

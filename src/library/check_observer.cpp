@@ -49,8 +49,8 @@ std::string Observer::OwnerText() const {
   const Owner& o = owners[current_];
   switch (o.section) {
     case Section::Header: return "the header";
-    case Section::Band: return "band " + platform::ToUtf8(o.name);
-    default: return "field " + platform::ToUtf8(o.name);
+    case Section::Band: return "band " + Shown(o.name);
+    default: return "field " + Shown(o.name);
   }
 }
 
@@ -300,6 +300,12 @@ void Observer::Start(Section section, std::string_view name, ReadPosition at) {
   lastClause.clear();
   muted_ = false;
   arguments_ = false;
+  if (name.find('\0') != std::string_view::npos) {
+    Add("name-nul", at,
+        std::string(section == Section::Band ? "band" : "field") + " name " + Quoted(name) +
+            " holds a NUL byte: a host's look-up by name stops at it and never finds the " +
+            (section == Section::Band ? "band" : "field") + "; remove the byte");
+  }
 }
 
 // The word in the place of a band type or a field kind: a slip of one of

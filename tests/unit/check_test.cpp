@@ -9,6 +9,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -277,6 +278,35 @@ TEST(Check, ATokenLongerThanTheReaderKeepsIsCut) {
   EXPECT_NE(findings[0]["message"].get<std::string>().find("253"), std::string::npos);
   EXPECT_EQ(findings[1]["line"], 2);
   EXPECT_NE(findings[1]["message"].get<std::string>().find("255"), std::string::npos);
+}
+
+// A NUL cannot be written in the table's C strings: its own case. Each name
+// is flagged where it stands, and every message shows it escaped.
+TEST(Check, NamesHoldingNulBytesAreFlaggedAndShownEscaped) {
+  using namespace std::string_literals;
+  const std::string text = "BANDA V\0X DETALLE ALTO 5\n  CAMPO A\0B ANCHO 5 ALTO 9\n"s;
+  const std::string path = test::TempFile("nul.rep", text);
+  const json result = json::parse(CheckDefinition(path.c_str()));
+  std::vector<std::tuple<int, int, std::string>> found;
+  for (const json& f : result["findings"]) {
+    const std::string message = f["message"];
+    EXPECT_EQ(message.find('\0'), std::string::npos) << "a raw NUL in: " << f.dump();
+    found.emplace_back(f["line"], f["column"], f["code"]);
+    if (f["code"] == "name-nul") {
+      EXPECT_EQ(f["severity"], "error");
+      EXPECT_NE(message.find(f["line"] == 1 ? "band name 'V\\x00X'" : "field name 'A\\x00B'"), std::string::npos)
+          << message;
+    }
+    if (f["code"] == "field-outside-band") {
+      EXPECT_NE(message.find("field A\\x00B reaches 9.0"), std::string::npos) << message;
+      EXPECT_NE(message.find("down band V\\x00X"), std::string::npos) << message;
+    }
+  }
+  const std::vector<std::tuple<int, int, std::string>> want = {
+      {1, 7, "name-nul"}, {2, 9, "name-nul"}, {2, 21, "field-outside-band"}};
+  EXPECT_EQ(found, want) << result["findings"].dump(2);
+  // The description keeps the names whole, for tools that read the JSON.
+  EXPECT_EQ(result["bands"][0]["name"], "V\0X"s);
 }
 
 TEST(Check, AMissingFileIsAFindingNotAFailure) {

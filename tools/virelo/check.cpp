@@ -15,6 +15,7 @@
 
 #include "data_file.h"
 #include "host.h"
+#include "text_bytes.h"
 #include "engine/numbers.h"
 #include "virelo/virelo.h"
 #include "virelo/virelo_ext.h"
@@ -212,13 +213,14 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
     const int at = v.source->line;
     const std::string& value = *v.value;
     fed.insert(&item);
-    const std::string name = band["name"].get<std::string>() + " " + item["name"].get<std::string>();
+    const std::string bandName = Escaped(band["name"].get<std::string>());
+    const std::string name = bandName + " " + Escaped(item["name"].get<std::string>());
     const std::string kind = item["kind"].get<std::string>();
     if ((!band["prints"].get<bool>() || kind == "shape") && toldOnce.insert(&item).second) {
       dataFindings.push_back(Finding(false, at, 1, "data-never-prints",
                                      kind == "shape" ? "a value for shape " + name + ", which takes none"
-                                                     : "values for " + name + " never print: band " +
-                                                           band["name"].get<std::string>() + " never prints"));
+                                                     : "values for " + name + " never print: band " + bandName +
+                                                           " never prints"));
     }
     if (kind == "computed") {
       dataFindings.push_back(Finding(true, at, 1, "data-computed",
@@ -242,7 +244,7 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
     for (const json& item : band["items"]) {
       if (!item["printsName"].get<bool>() || fed.count(&item)) continue;
       definitionFindings.push_back(Finding(false, item["line"].get<int>(), item["column"].get<int>(), "prints-own-name",
-                                           "field " + item["name"].get<std::string>() + " gets no value from " +
+                                           "field " + Escaped(item["name"].get<std::string>()) + " gets no value from " +
                                                g_options.data.path + " and has no VALOR: it prints its own name"));
     }
   }
