@@ -187,18 +187,52 @@ for want in \
 done
 [ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 3 ] || fail "expected 3 findings: $(cat "$out/last")"
 
-# Picture values of every kind a picture field takes, PNG and JPEG included, check clean.
+# Picture values of every kind a picture field takes check clean, and render
+# takes them too; a file that is missing, of another type than its name says,
+# or of a type no reader takes is flagged at its line, each one (render stops
+# at the first with nothing written).
 cat >"$out/logos.rep" <<'EOF'
 MEDIDA MILIMETROS
 BANDA LOGO DETALLE
   ALTO 20
   CAMPO IMG IMAGEN ANCHO 20 ALTO 20
 EOF
-for f in logo.png foto.jpg foto.jpeg foto.JPE icono.ico plano.bmp dibujo.wmf dibujo.emf; do
-  printf 'LOGO\tIMG\t%s\n' "$f"
+root=$(cd "$examples/.." && pwd)
+convert=/usr/bin/convert  # ImageMagick's own
+square=(-size 16x16 xc:red -fill blue -draw "rectangle 0,0 7,7")
+mkdir -p "$out/pics"
+"$convert" "${square[@]}" "$out/pics/logo.png"
+"$convert" "${square[@]}" "$out/pics/foto.jpg"
+cp "$out/pics/foto.jpg" "$out/pics/foto.JPE"
+"$convert" "${square[@]}" BMP3:"$out/pics/plano.bmp"
+"$convert" "${square[@]}" "$out/pics/icono.ico"
+cp "$root/tests/fixtures/render/star.wmf" "$out/pics/dibujo.wmf"
+python3 "$root/bench/metafiles.py" points "$out/pics/dibujo.emf" 20
+for f in logo.png foto.jpg foto.JPE icono.ico plano.bmp dibujo.wmf dibujo.emf; do
+  printf 'LOGO\tIMG\t%s\n' "$out/pics/$f"
 done >"$out/logos.tsv"
 check "$out/logos.rep" --data "$out/logos.tsv"
 [ $status -eq 0 ] || fail "picture values (exit $status): $(cat "$out/last")"
+"$virelo" render "$out/logos.rep" --data "$out/logos.tsv" -o "$out/logos.pdf" >/dev/null 2>"$out/render.err" ||
+  fail "render refuses the pictures check takes: $(cat "$out/render.err")"
+cp "$out/pics/logo.png" "$out/pics/logo.bmp"
+printf 'GIF89a' >"$out/pics/anim.gif"
+printf 'LOGO\tIMG\tpics/none.png\nLOGO\tIMG\tpics/logo.bmp\nLOGO\tIMG\tpics/anim.gif\nLOGO\tIMG\tpics/logo.png\n' >"$out/malos.tsv"
+(cd "$out" && "$virelo" check logos.rep --data malos.tsv >last 2>&1)
+status=$?
+[ $status -eq 2 ] || fail "bad pictures exit $status, expected 2"
+for want in \
+  "malos.tsv:1:1: error: picture 'pics/none.png' for LOGO IMG: the file cannot be read: No such file or directory; render stops there with an ERROR message and writes nothing [data-picture]" \
+  "malos.tsv:2:1: error: picture 'pics/logo.bmp' for LOGO IMG: the file is not a Windows bitmap; render stops there with an ERROR message and writes nothing [data-picture]" \
+  "malos.tsv:3:1: error: picture 'pics/anim.gif' for LOGO IMG: pictures of type .gif are not supported (bmp, ico, png, jpg, wmf or emf); render stops there with an ERROR message and writes nothing [data-picture]"; do
+  grep -qxF "$want" "$out/last" || fail "missing: $want ($(cat "$out/last"))"
+done
+[ "$(grep -c ': \(error\|warning\):' "$out/last")" -eq 3 ] || fail "expected 3 picture findings: $(cat "$out/last")"
+for bad in none.png logo.bmp anim.gif; do
+  printf 'LOGO\tIMG\tpics/%s\n' "$bad" >"$out/uno.tsv"
+  (cd "$out" && "$virelo" render logos.rep --data uno.tsv -o uno.pdf >/dev/null 2>render.err)
+  grep -q "ERROR: Cannot load picture" "$out/render.err" || fail "render takes the $bad check refuses: $(cat "$out/render.err")"
+done
 
 # A roll (PAPEL width 0) is judged as render lays it out: room for every band, every value prints.
 cat >"$out/ticket.rep" <<'EOF2'

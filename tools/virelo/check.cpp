@@ -5,8 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <set>
@@ -52,6 +57,10 @@ constexpr std::pair<const char*, const char*> kDataCodes[] = {
      "otherwise it prints as text in place of bars."},
     {"data-not-numeric",
      "EAN, UPC and Interleaved 2 of 5 carry digits only; other values print as text in place of bars."},
+    {"data-picture",
+     "A picture field's value names a file render loads when the record prints: BMP, ICO, PNG, JPEG, WMF or EMF, "
+     "by its extension and first bytes; one it cannot read or decode stops the output with an ERROR message. The "
+     "check reads the name and the first bytes only: a file damaged further in still fails when printed."},
     {"data-computed", "A computed field (CALCULO) takes no value from the host: the library computes it."},
     {"data-not-a-number",
      "A value a computed field reads as a number is left out of it when it does not read as one (with the "
@@ -180,6 +189,50 @@ std::optional<json> BarcodeFinding(const std::string& type, const std::string& v
   return std::nullopt;
 }
 
+// What the file's extension and first bytes say render cannot load, as its
+// picture readers check them first; empty when nothing.
+std::string PictureProblem(const std::string& file) {
+  std::string ext;
+  const std::size_t slash = file.find_last_of("/\\"), dot = file.find_last_of('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ext = file.substr(dot + 1);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool encoded = ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "jpe";
+  if (!encoded && ext != "bmp" && ext != "ico" && ext != "wmf" && ext != "emf") {
+    return ext.empty() ? "the file name has no picture extension (bmp, ico, png, jpg, wmf or emf)"
+                       : "pictures of type ." + ext + " are not supported (bmp, ico, png, jpg, wmf or emf)";
+  }
+  std::string head, reason;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "the file cannot be read: " + std::string(std::strerror(errno));
+  head.resize(64);
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad() || (head.empty() && !in.eof())) return "the file cannot be read";
+  const auto at = [&](std::size_t i) { return i < head.size() ? static_cast<unsigned char>(head[i]) : 0x100u; };
+  const auto le16 = [&](std::size_t i) { return at(i) | (at(i + 1) << 8); };
+  const auto le32 = [&](std::size_t i) { return static_cast<std::uint64_t>(le16(i)) | (std::uint64_t{le16(i + 2)} << 16); };
+  bool fits = false;
+  const char* what = "";
+  if (encoded) {
+    fits = head.starts_with("\x89PNG\r\n\x1a\n") || head.starts_with("\xFF\xD8\xFF");
+    what = "a PNG or JPEG picture";
+  } else if (ext == "bmp") {
+    fits = head.starts_with("BM");
+    what = "a Windows bitmap";
+  } else if (ext == "ico") {
+    fits = le16(0) == 0 && (le16(2) == 1 || le16(2) == 2);
+    what = "an icon file";
+  } else if (ext == "wmf") {
+    const std::size_t start = le32(0) == 0x9AC6CDD7u ? 22 : 0;
+    fits = (le16(start) == 1 || le16(start) == 2) && le16(start + 2) == 9;
+    what = "a Windows metafile";
+  } else {
+    fits = le32(0) == 1 && le32(40) == 0x464D4520u;  // EMR_HEADER, " EMF"
+    what = "an enhanced metafile";
+  }
+  return fits ? std::string() : "the file is not " + std::string(what);
+}
+
 // The values as render stores them: read with the same reader and options, and
 // resolved against the bands and items the check describes.
 std::vector<StoredValue> ReadValues(const json& bands, DataFile& data, std::vector<json>& findings) {
@@ -234,6 +287,13 @@ void CheckData(const json& report, std::vector<json>& dataFindings, std::vector<
                                      "value '" + value + "' for " + name +
                                          " does not read as a number with DECIMAL '" + std::string(1, decimal) +
                                          "': the computed fields that read it leave it out"));
+    }
+    if (kind == "image" && !blank) {
+      if (const std::string problem = PictureProblem(value); !problem.empty()) {
+        dataFindings.push_back(Finding(true, at, 1, "data-picture",
+                                       "picture '" + Escaped(value) + "' for " + name + ": " + problem +
+                                           "; render stops there with an ERROR message and writes nothing"));
+      }
     }
     if (kind == "barcode") {
       if (auto f = BarcodeFinding(item["barType"].get<std::string>(), value, name, at)) dataFindings.push_back(*f);
