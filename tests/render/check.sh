@@ -63,15 +63,15 @@ check "$out/palabras.rep"
 [ "$(tail -1 "$out/last")" = "0 errors and 4 warnings in 1 file" ] || fail "unknown words: $(tail -3 "$out/last")"
 
 # Names holding a NUL byte: flagged, and shown escaped in every message, the data's too.
-printf 'MEDIDA MILIMETROS\nBANDA V\0X DETALLE ALTO 5\n  CAMPO A\0B ANCHO 5 ALTO 5\n  CAMPO C ANCHO 5 ALTO 5 MARGEN 6 0\n' >"$out/nul.rep"
-printf '0\tC\tx\n' >"$out/nul.tsv"
-(cd "$out" && "$virelo" check nul.rep --data nul.tsv >last 2>&1)
+printf 'MEDIDA MILIMETROS\nBANDA V\0X DETALLE ALTO 5\n  CAMPO A\0B ANCHO 5 ALTO 5\n  CAMPO C ANCHO 5 ALTO 5 MARGEN 6 0\n' >"$out/names.rep"
+printf '0\tC\tx\n' >"$out/names.tsv"
+(cd "$out" && "$virelo" check names.rep --data names.tsv >last 2>&1)
 status=$?
 [ $status -eq 2 ] || fail "NUL names exit $status, expected 2"
 for want in \
-  "nul.rep:2:7: error: band name 'V\\x00X' holds a NUL byte: a host's look-up by name stops at it and never finds the band; remove the byte [name-nul]" \
-  "nul.rep:3:9: error: field name 'A\\x00B' holds a NUL byte: a host's look-up by name stops at it and never finds the field; remove the byte [name-nul]" \
-  "nul.rep:3:9: warning: field A\\x00B gets no value from nul.tsv and has no VALOR: it prints its own name [prints-own-name]"; do
+  "names.rep:2:7: error: band name 'V\\x00X' holds a NUL byte: a host's look-up by name stops at it and never finds the band; remove the byte [name-nul]" \
+  "names.rep:3:9: error: field name 'A\\x00B' holds a NUL byte: a host's look-up by name stops at it and never finds the field; remove the byte [name-nul]" \
+  "names.rep:3:9: warning: field A\\x00B gets no value from names.tsv and has no VALOR: it prints its own name [prints-own-name]"; do
   grep -qxF "$want" "$out/last" || fail "missing: $want ($(cat -A "$out/last"))"
 done
 [ "$(tr -cd '\000' <"$out/last" | wc -c)" -eq 0 ] || fail "a raw NUL in the output"

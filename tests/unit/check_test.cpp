@@ -285,7 +285,7 @@ TEST(Check, ATokenLongerThanTheReaderKeepsIsCut) {
 TEST(Check, NamesHoldingNulBytesAreFlaggedAndShownEscaped) {
   using namespace std::string_literals;
   const std::string text = "BANDA V\0X DETALLE ALTO 5\n  CAMPO A\0B ANCHO 5 ALTO 9\n"s;
-  const std::string path = test::TempFile("nul.rep", text);
+  const std::string path = test::TempFile("names.rep", text);  // nul.rep is the NUL device on Windows
   const json result = json::parse(CheckDefinition(path.c_str()));
   std::vector<std::tuple<int, int, std::string>> found;
   for (const json& f : result["findings"]) {
@@ -306,6 +306,7 @@ TEST(Check, NamesHoldingNulBytesAreFlaggedAndShownEscaped) {
       {1, 7, "name-nul"}, {2, 9, "name-nul"}, {2, 21, "field-outside-band"}};
   EXPECT_EQ(found, want) << result["findings"].dump(2);
   // The description keeps the names whole, for tools that read the JSON.
+  ASSERT_EQ(result["bands"].size(), 1u);
   EXPECT_EQ(result["bands"][0]["name"], "V\0X"s);
 }
 
