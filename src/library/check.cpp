@@ -17,6 +17,7 @@
 #include "engine/graphic_fields.h"
 #include "engine/graphics_painter.h"
 #include "engine/labels.h"
+#include "engine/limits.h"
 #include "library/check_codes.h"
 #include "library/check_observer.h"
 #include "platform/encoding.h"
@@ -86,13 +87,15 @@ class ReportChecks {
   void Run() {
     const auto& m = report_.Page().MarginsPt();
     printableW_ = report_.Page().WidthPt() - m[0] - m[2];
-    printableH_ = report_.Page().LengthPt() - m[1] - m[3];
+    roll_ = report_.Page().IsRoll();
+    // A roll has no bottom: its page grows with what is placed on it, up to the longest page.
+    printableH_ = (roll_ ? kMaxRollPagePt : report_.Page().LengthPt()) - m[1] - m[3];
     columnW_ = printableW_ / std::max(1, report_.Page().Columns());
     Links();
     if (printableW_ <= 0 || printableH_ <= 0) {
       notes_.Add("no-room", ClauseAt(&notes_.owners[0], {"MARGEN", "PAPEL"}),
-                 "the margins leave no room on the paper (" + Mm(report_.Page().WidthPt()) + " x " +
-                     Mm(report_.Page().LengthPt()) + "): nothing can be printed");
+                 "the margins leave no room on the paper (" + Mm(report_.Page().WidthPt()) +
+                     (roll_ ? " roll" : " x " + Mm(report_.Page().LengthPt())) + "): nothing can be printed");
       return;
     }
     FindPrinting();
@@ -176,7 +179,7 @@ class ReportChecks {
 
   void Band(const TQRCustomBand& band) {
     const Observer::Owner* owner = notes_.ClausesOf(band);
-    const std::string name = platform::ToUtf8(band.Name());
+    const std::string name = check::Shown(band.Name());
     if (!Prints(&band)) {
       notes_.Add("band-never-prints", owner ? owner->at : ReadPosition{0, 0},
                  "band " + name + " (" + std::string(BandWord(band.BandType())) + ") never prints: " + Why(band));
@@ -184,7 +187,8 @@ class ReportChecks {
     const double height = band.Size().heightPt;
     if (height > printableH_ + 1e-6) {
       notes_.Add("band-taller-than-page", ClauseAt(owner, {"ALTO"}),
-                 "band " + name + " is " + Mm(height) + " tall; " + Mm(printableH_) + " fit between the margins");
+                 "band " + name + " is " + Mm(height) + " tall; " + Mm(printableH_) +
+                     (roll_ ? " fit on the longest page of a roll" : " fit between the margins"));
     }
     const bool pageBand = band.BandType() == TQRBandType::rbPageHeader || band.BandType() == TQRBandType::rbPageFooter;
     FlowClauses(band, owner, name, pageBand);
@@ -212,7 +216,7 @@ class ReportChecks {
 
   void Field(const TQRCustomBand& band, const TQRPrintable& field, double width) {
     const Observer::Owner* owner = notes_.ClausesOf(field.Name());
-    const std::string name = platform::ToUtf8(field.Name());
+    const std::string name = check::Shown(field.Name());
     const TQRSize& s = field.Size();
     const auto* label = dynamic_cast<const TQRCustomLabel*>(&field);
     const auto* barcode = dynamic_cast<const TBarCode*>(&field);
@@ -228,7 +232,7 @@ class ReportChecks {
     if (s.heightPt > 0 && s.topPt + s.heightPt > bandH + eps) {
       notes_.Add("field-outside-band", ClauseAt(owner, {"MARGEN", "ALTO"}),
                  "field " + name + " reaches " + Mm(s.topPt + s.heightPt) + " down band " +
-                     platform::ToUtf8(band.Name()) + ", which is " + Mm(bandH) +
+                     check::Shown(band.Name()) + ", which is " + Mm(bandH) +
                      " tall: " + (s.topPt >= bandH ? "it never shows" : "it is cut off"));
     }
     if (!autoWidth && s.widthPt > 0 && s.leftPt + s.widthPt > width + eps) {
@@ -247,16 +251,16 @@ class ReportChecks {
   void Computed(const TQRComputed& field, const TQRCustomBand& band, const Observer::Owner* owner,
                 const std::string& name) {
     const ReadPosition at = ClauseAt(owner, {"CALCULO"});
-    const std::string source = platform::ToUtf8(field.SourceBand) +
-                               (field.SourceItem.empty() ? "" : "." + platform::ToUtf8(field.SourceItem));
+    const std::string source = check::Shown(field.SourceBand) +
+                               (field.SourceItem.empty() ? "" : "." + check::Shown(field.SourceItem));
     const TQRCustomBand* from = field.SourceBand.empty() ? nullptr : report_.BandNamed(field.SourceBand);
     std::string problem;
     if (field.SourceBand.empty()) {
       problem = "names no band to compute from (CALCULO operation BANDA.CAMPO)";
     } else if (!from) {
-      problem = "reads " + source + ", but the report has no band " + platform::ToUtf8(field.SourceBand);
+      problem = "reads " + source + ", but the report has no band " + check::Shown(field.SourceBand);
     } else if (from->BandType() != TQRBandType::rbDetail && from->BandType() != TQRBandType::rbSubDetail) {
-      problem = "reads band " + platform::ToUtf8(field.SourceBand) + ", a " + std::string(BandWord(from->BandType())) +
+      problem = "reads band " + check::Shown(field.SourceBand) + ", a " + std::string(BandWord(from->BandType())) +
                 " band: only detail and sub-detail bands have records";
     } else if (field.SourceItem.empty() && field.Operation != CalcOperation::Count) {
       problem = "names band " + source + " without an item: only CUENTA counts a band's records";
@@ -264,8 +268,8 @@ class ReportChecks {
       const std::ptrdiff_t index = from->ControlIndex(field.SourceItem);
       const TControl* item = index >= 0 ? from->Control(static_cast<std::size_t>(index)) : nullptr;
       if (!item) {
-        problem = "reads " + source + ", but band " + platform::ToUtf8(field.SourceBand) + " has no item " +
-                  platform::ToUtf8(field.SourceItem);
+        problem = "reads " + source + ", but band " + check::Shown(field.SourceBand) + " has no item " +
+                  check::Shown(field.SourceItem);
       } else if (!dynamic_cast<const TQRCustomLabel*>(item) || dynamic_cast<const TQRComputed*>(item)) {
         problem = "reads " + source + ", which is no text field the host gives values to";
       }
@@ -373,6 +377,7 @@ class ReportChecks {
   const runtime::TQRep& report_;
   Observer& notes_;
   double printableW_ = 0, printableH_ = 0, columnW_ = 0;
+  bool roll_ = false;
   std::set<const TQRCustomBand*> printing_;
 };
 
@@ -451,6 +456,14 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The file's bytes, read once for the reader and for the findings that quote
+// the text; false on a read error, which the reader then meets itself.
+bool WholeFile(std::FILE* file, std::string& text) {
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  return !std::ferror(file);
+}
+
 struct Capture {
   Observer* notes;
   definition::LectorDefinicion* reader;
@@ -463,7 +476,7 @@ void CaptureMessage(const char* text, void* context) {
     capture.notes->lastWasNameInUse = false;
     return;
   }
-  capture.notes->Add("message", capture.reader->TokenPosition(), platform::ToUtf8(text ? text : ""));
+  capture.notes->Add("message", capture.reader->TokenPosition(), check::Shown(text ? text : ""));
 }
 
 }  // namespace
@@ -478,9 +491,18 @@ std::string CheckDefinition(const char* path) {
     result["bands"] = json::array();
     return result.dump(2);
   }
+  std::string text;
+  const bool whole = WholeFile(file.get(), text);
+  if (whole) {
+    notes.SetSource(text);
+  } else {
+    std::clearerr(file.get());
+    std::rewind(file.get());
+  }
   runtime::TQRep report;
   report.SetShowProgress(false);
-  definition::LectorDefinicion reader(file.get(), path);
+  definition::LectorDefinicion reader = whole ? definition::LectorDefinicion(std::string_view(text), path)
+                                              : definition::LectorDefinicion(file.get(), path);
   reader.observer = &notes;
   Capture capture{&notes, &reader};
   {
@@ -497,7 +519,7 @@ std::string CheckDefinition(const char* path) {
         message.resize(message.size() - where.size());
       }
       notes.Add("read-error", reader.TokenPosition(),
-                platform::ToUtf8(message) + "; the reading stops here and the rest of the file is not read");
+                check::Shown(message) + "; the reading stops here and the rest of the file is not read");
     }
   }
   ReportChecks checks(report, notes);

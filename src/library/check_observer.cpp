@@ -1,6 +1,7 @@
 #include "library/check_observer.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "definition/RepParser.h"
 #include "engine/bands.h"
@@ -48,8 +49,8 @@ std::string Observer::OwnerText() const {
   const Owner& o = owners[current_];
   switch (o.section) {
     case Section::Header: return "the header";
-    case Section::Band: return "band " + platform::ToUtf8(o.name);
-    default: return "field " + platform::ToUtf8(o.name);
+    case Section::Band: return "band " + Shown(o.name);
+    default: return "field " + Shown(o.name);
   }
 }
 
@@ -80,30 +81,37 @@ void Observer::ClauseRead(Section, std::string_view clause, ReadPosition at) {
 //----- what was skipped
 void Observer::UnknownClause(Section section, std::string_view word, ReadPosition at) {
   if (Taken(at) || muted_ || IsCommentToken(word)) return;
-  const std::string w = Quoted(word);
-  const auto inSection = definition::SectionWords(section);
-  if (lastClause == "FUENTE" &&
+  if (DecimalComma(word, at)) return;
+  // Compared once: every unknown token of a file comes through here.
+  const std::string_view clause = lastClause;
+  const bool font = clause == "FUENTE", pen = clause == "PLUMA";
+  if (font &&
       (Contains(definition::TableWords(WordTable::Colour), word) ||
        Contains(definition::TableWords(WordTable::Style), word) || StartsLikeNumber(word))) {
-    Add("font-order", at, w + " in " + OwnerText() + " is not read: FUENTE takes name, size, colour, then styles");
+    Add("font-order", at, Quoted(word) + " in " + OwnerText() + " is not read: FUENTE takes name, size, colour, then styles");
     return;
   }
-  if (lastClause == "PLUMA" &&
+  if (pen &&
       (Contains(definition::TableWords(WordTable::PenStyle), word) ||
        Contains(definition::TableWords(WordTable::Colour), word) || StartsLikeNumber(word))) {
-    Add("pen-order", at, w + " in " + OwnerText() + " is not read: PLUMA takes style, width, then colour");
+    Add("pen-order", at, Quoted(word) + " in " + OwnerText() + " is not read: PLUMA takes style, width, then colour");
     return;
   }
-  const Suggestion s = Nearest(word, inSection);
+  // Tokens after a skipped word are most likely its arguments: only a slip of
+  // a clause is shown, and the spelling is looked into for shown ones only.
+  if (arguments_ && !font && !pen && !Nearest(word, Clauses(section))) return;
+  const Spelling spelt = Spell(word, at, Clauses(section));
+  const Suggestion s = spelt.suggestion;
+  const std::string w = Quoted(spelt.written);
   // Right after FUENTE or PLUMA a word is most likely one of their own.
-  if (!s && (lastClause == "FUENTE" || lastClause == "PLUMA")) {
+  if (!s && (font || pen)) {
     auto words = definition::TableWords(WordTable::Colour);
-    const auto more = definition::TableWords(lastClause == "FUENTE" ? WordTable::Style : WordTable::PenStyle);
+    const auto more = definition::TableWords(font ? WordTable::Style : WordTable::PenStyle);
     words.insert(words.end(), more.begin(), more.end());
     if (const Suggestion own = Nearest(word, words)) {
       arguments_ = true;
       Add("unknown-word", at,
-          "unknown " + std::string(lastClause == "FUENTE" ? "colour or style " : "pen style or colour ") + w +
+          "unknown " + std::string(font ? "colour or style " : "pen style or colour ") + w +
               " in " + OwnerText() + ": " + lastClause + " keeps its default" + DidYouMean(own));
       return;
     }
@@ -137,84 +145,91 @@ void Observer::UnknownClause(Section section, std::string_view word, ReadPositio
 }
 
 void Observer::UnknownWord(WordTable table, std::string_view word, ReadPosition at) {
-  const std::string w = Quoted(word);
   const auto words = definition::TableWords(table);
+  switch (table) {
+    case WordTable::BandType:
+    case WordTable::FieldKind: Kind(table, word, at); return;
+    case WordTable::SystemWord: owners[current_].unknownSystemWords.emplace_back(std::string(word), at); return;
+    case WordTable::DecimalSeparator:
+      Add(true, "unknown-word", at,
+          "DECIMAL takes ',' or '.', not " + Quoted(word) + ": the separator stays as it was (',' unless set)");
+      return;
+    default: break;
+  }
+  // Only RELLENO reports its colour: a font's or a pen's is optional.
+  if (table == WordTable::Colour &&
+      (Contains(definition::SectionWords(owners[current_].section), word) ||
+       (word.size() == 1 && static_cast<unsigned char>(word[0]) == definition::LectorDefinicion::kEndMark))) {
+    Add("unknown-word", lastClauseAt_, "RELLENO in " + OwnerText() + " has no colour: nothing is filled");
+    return;
+  }
+  const Spelling spelt = Spell(word, at, WordList(words));
+  const std::string w = Quoted(spelt.written);
+  const std::string mean = DidYouMean(spelt.suggestion);
   switch (table) {
     case WordTable::Unit:
       Add(true, "unknown-word", at,
-          "unknown unit " + w + ": MEDIDA falls back to inches" + DidYouMean(Nearest(word, words)));
+          "unknown unit " + w + ": MEDIDA falls back to inches" + mean);
       return;
     case WordTable::Paper:
       Add(true, "unknown-word", at,
           "unknown paper " + w + ": PAPEL keeps the paper's size and makes it custom" +
-              DidYouMean(Nearest(word, words)));
+              mean);
       return;
     case WordTable::Shape:
       Add(true, "unknown-word", at,
-          "unknown shape " + w + " in " + OwnerText() + ": it stays a rectangle" + DidYouMean(Nearest(word, words)));
+          "unknown shape " + w + " in " + OwnerText() + ": it stays a rectangle" + mean);
       return;
     case WordTable::BarType:
       Add(true, "unknown-word", at,
           "unknown barcode type " + w + " in " + OwnerText() + ": it stays Code 39" +
-              DidYouMean(Nearest(word, words)));
+              mean);
       return;
     case WordTable::QRLevel:
       Add(true, "unknown-word", at,
           "unknown error-correction level " + w + " in " + OwnerText() +
               ": the level stays as it was, M unless set (L, M, Q or H)" +
-              DidYouMean(Nearest(word, words)));
+              mean);
       return;
     case WordTable::Alignment:
       if (IsCommentToken(word)) return;
       taken_.insert(Key(at));
       Add("unknown-word", at,
           "unknown alignment " + w + " in " + OwnerText() + ": JUSTIFICACION falls back to left and " + w +
-              " is skipped" + DidYouMean(Nearest(word, words)));
+              " is skipped" + mean);
       return;
     case WordTable::VerticalAlignment:
       if (IsCommentToken(word)) return;
       taken_.insert(Key(at));
       Add("unknown-word", at,
           "unknown vertical alignment " + w + " in " + OwnerText() + ": ALINEACION falls back to ARRIBA and " + w +
-              " is skipped" + DidYouMean(Nearest(word, words)));
+              " is skipped" + mean);
       return;
     case WordTable::ColumnOrder:
       if (IsCommentToken(word)) return;
       taken_.insert(Key(at));
       Add("unknown-word", at,
           "unknown column order " + w + ": ORDEN falls back to VERTICAL and " + w + " is skipped" +
-              DidYouMean(Nearest(word, words)));
+              mean);
       return;
     case WordTable::Colour:
-      // Only RELLENO reports its colour: a font's or a pen's is optional.
-      if (Contains(definition::SectionWords(owners[current_].section), word) ||
-          (word.size() == 1 && static_cast<unsigned char>(word[0]) == definition::LectorDefinicion::kEndMark)) {
-        Add("unknown-word", lastClauseAt_, "RELLENO in " + OwnerText() + " has no colour: nothing is filled");
-        return;
-      }
       if (IsCommentToken(word)) return;
       taken_.insert(Key(at));
       Add("unknown-word", at,
           "unknown colour " + w + " in " + OwnerText() + ": RELLENO fills nothing and " + w + " is skipped" +
-              DidYouMean(Nearest(word, words)));
+              mean);
       return;
-    case WordTable::BandType:
-    case WordTable::FieldKind: Kind(table, word, at); return;
-    case WordTable::SystemWord: owners[current_].unknownSystemWords.emplace_back(std::string(word), at); return;
     case WordTable::CalcOperation:
       taken_.insert(Key(at));
       Add(true, "unknown-word", at,
           "unknown operation " + w + " in " + OwnerText() + ": CALCULO falls back to SUMA" +
-              DidYouMean(Nearest(word, words)));
+              mean);
       return;
     case WordTable::CalcReset:
       taken_.insert(Key(at));
       Add(true, "unknown-word", at,
           "unknown reset " + w + " in " + OwnerText() + ": REINICIA keeps INFORME (GRUPO, PAGINA or INFORME) and " +
-              w + " is skipped" + DidYouMean(Nearest(word, words)));
-      return;
-    case WordTable::DecimalSeparator:
-      Add(true, "unknown-word", at, "DECIMAL takes ',' or '.', not " + w + ": the separator stays as it was (',' unless set)");
+              w + " is skipped" + mean);
       return;
     default: return;
   }
@@ -285,6 +300,12 @@ void Observer::Start(Section section, std::string_view name, ReadPosition at) {
   lastClause.clear();
   muted_ = false;
   arguments_ = false;
+  if (name.find('\0') != std::string_view::npos) {
+    Add("name-nul", at,
+        std::string(section == Section::Band ? "band" : "field") + " name " + Quoted(name) +
+            " holds a NUL byte: a host's look-up by name stops at it and never finds the " +
+            (section == Section::Band ? "band" : "field") + "; remove the byte");
+  }
 }
 
 // The word in the place of a band type or a field kind: a slip of one of
@@ -293,21 +314,94 @@ void Observer::Kind(WordTable table, std::string_view word, ReadPosition at) {
   if (IsCommentToken(word)) return;
   const bool band = table == WordTable::BandType;
   const Section section = band ? Section::Band : Section::TextField;
-  const Suggestion kind = Nearest(word, definition::TableWords(table));
   const Suggestion clause = Nearest(word, definition::SectionWords(section));
-  if (clause && (!kind || clause.distance < kind.distance)) return;  // left to UnknownClause
+  const Suggestion bareKind = Nearest(word, definition::TableWords(table));
+  if (clause && (!bareKind || clause.distance < bareKind.distance)) return;  // left to UnknownClause
+  const Spelling spelt = Spell(word, at, WordList(definition::TableWords(table)));
+  const Suggestion kind = spelt.suggestion;
   if (StartsLikeNumber(word) && !kind) return;
   taken_.insert(Key(at));
   if (band) {
     Add("unknown-band-type", at,
-        "unknown band type " + Quoted(word) + " for " + OwnerText() + ": it becomes a title band" + DidYouMean(kind));
+        "unknown band type " + Quoted(spelt.written) + " for " + OwnerText() + ": it becomes a title band" + DidYouMean(kind));
   } else {
     Add("unknown-field-kind", at,
-        "unknown field kind " + Quoted(word) + " for " + OwnerText() + ": it becomes a plain text field" +
+        "unknown field kind " + Quoted(spelt.written) + " for " + OwnerText() + ": it becomes a plain text field" +
             DidYouMean(kind));
   }
 }
 
-bool Observer::Taken(ReadPosition at) const { return taken_.count(Key(at)) > 0; }
+bool Observer::Taken(ReadPosition at) const {
+  if (taken_.count(Key(at)) > 0) return true;
+  return std::any_of(spans_.begin(), spans_.end(), [&](const Span& s) {
+    return s.line == at.line && at.column > s.from && at.column < s.to;
+  });
+}
+
+void Observer::SetSource(std::string_view text) {
+  source_ = text;
+  lineStarts_.clear();
+}
+
+std::string_view Observer::LineAt(ReadPosition at) {
+  if (lineStarts_.empty()) {  // found when a finding first needs a line
+    lineStarts_.push_back(0);
+    for (std::size_t i = source_.find('\n'); i != std::string_view::npos; i = source_.find('\n', i + 1)) {
+      lineStarts_.push_back(i + 1);
+    }
+  }
+  if (at.line < 1 || static_cast<std::size_t>(at.line) > lineStarts_.size()) return {};
+  const std::size_t start = lineStarts_[at.line - 1];
+  const std::size_t end = std::min(source_.find('\n', start), source_.size());
+  return source_.substr(start, end - start);
+}
+
+const WordList& Observer::Clauses(Section section) {
+  auto it = clauses_.find(section);
+  if (it == clauses_.end()) it = clauses_.emplace(section, WordList(definition::SectionWords(section))).first;
+  return it->second;
+}
+
+Observer::Spelling Observer::Spell(std::string_view word, ReadPosition at, const WordList& candidates) {
+  Spelling spelt{std::string(word), Nearest(word, candidates)};
+  const std::string_view line = LineAt(at);
+  const std::size_t from = static_cast<std::size_t>(at.column - 1);
+  if (from >= line.size()) return spelt;
+  std::size_t end = from;
+  const auto inWord = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return std::isalnum(u) || u >= 0x80 || c == '-' || c == '_' || c == '.' || c == '/';
+  };
+  std::string run;
+  for (; end < line.size() && inWord(line[end]); ++end) {
+    run += static_cast<char>(std::toupper(static_cast<unsigned char>(line[end])));
+  }
+  if (run.size() <= word.size() || run.compare(0, word.size(), word) != 0) return spelt;
+  const Suggestion joined = Nearest(run, candidates);
+  if (!joined || (spelt.suggestion && spelt.suggestion.distance <= joined.distance)) return spelt;
+  spans_.push_back({at.line, at.column, at.column + static_cast<int>(run.size())});
+  return {run, joined};
+}
+
+// ALTO 4,5: the reader takes 4, then meets ',' where a clause should be.
+bool Observer::DecimalComma(std::string_view word, ReadPosition at) {
+  if (word != "," || lastClause.empty()) return false;
+  const std::string_view line = LineAt(at);
+  const std::size_t comma = static_cast<std::size_t>(at.column - 1);
+  const auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  if (comma == 0 || comma >= line.size() || line[comma] != ',' || !digit(comma - 1) || !digit(comma + 1)) return false;
+  std::size_t start = comma;
+  while (start > 0 && (digit(start - 1) || line[start - 1] == '.' || line[start - 1] == '-')) --start;
+  std::size_t end = comma + 1;
+  while (digit(end)) ++end;
+  const std::string read(line.substr(start, comma - start));
+  const std::string meant = read + "." + std::string(line.substr(comma + 1, end - comma - 1));
+  spans_.push_back({at.line, at.column, at.column + static_cast<int>(end - comma)});
+  arguments_ = true;
+  Add("decimal-comma", {at.line, static_cast<int>(start) + 1},
+      Quoted(line.substr(start, end - start)) + " after " + lastClause + " in " + OwnerText() + " reads as " + read +
+          ": the decimal point is '.', so write " + meant + "; " + lastClause + " takes nothing from ',' on");
+  return true;
+}
 
 }  // namespace virelo::library::check

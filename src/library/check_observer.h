@@ -79,7 +79,24 @@ class Observer : public definition::ReadObserver {
   // A position whose token an earlier finding already covers.
   bool Taken(ReadPosition at) const;
 
+  // The file as read, for what the tokens alone do not show (a comma inside
+  // a number, punctuation inside a word); it must outlive the reading.
+  void SetSource(std::string_view text);
+
  private:
+  struct Spelling {
+    std::string written;
+    Suggestion suggestion;
+  };
+  // The word, or the word with the punctuation and digits written on to it
+  // (EAN-13 read as EAN, -, 13) when that is nearer a candidate; the rest of
+  // such a run is then covered.
+  Spelling Spell(std::string_view word, ReadPosition at, const WordList& candidates);
+  // A section's clauses, prepared once: every unknown token is measured against them.
+  const WordList& Clauses(Section section);
+  bool DecimalComma(std::string_view word, ReadPosition at);
+  std::string_view LineAt(ReadPosition at);
+
   void Start(Section section, std::string_view name, ReadPosition at);
   void Kind(WordTable table, std::string_view word, ReadPosition at);
 
@@ -88,6 +105,13 @@ class Observer : public definition::ReadObserver {
   bool arguments_ = false;
   ReadPosition lastClauseAt_;
   std::set<std::pair<int, int>> taken_;
+  struct Span {
+    int line, from, to;  // columns after from and before to
+  };
+  std::vector<Span> spans_;
+  std::map<Section, WordList> clauses_;
+  std::string_view source_;
+  std::vector<std::size_t> lineStarts_;
 };
 
 }  // namespace virelo::library::check

@@ -2,11 +2,14 @@
 // and the reader reads the same with an observer as without one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +17,7 @@
 #include "definition/RepParser.h"
 #include "definition/observer.h"
 #include "library/check.h"
+#include "library/check_codes.h"
 #include "library/describe.h"
 #include "platform/random.h"
 #include "runtime/RepDef.h"
@@ -210,6 +214,26 @@ constexpr Mistake kMistakes[] = {
      "reset-not-computed"},
     {"a decimal separator that is neither comma nor point", "DECIMAL ';'\n", 1, 1, 9, "error", "unknown-word",
      "DECIMAL takes ',' or '.'"},
+    {"a decimal comma: the point is '.', and what the clause read", "BANDA VENTA DETALLE\n  ALTO 4,5\n", 1, 2, 8,
+     "error", "decimal-comma", "'4,5' after ALTO in band VENTA reads as 4: the decimal point is '.', so write 4.5"},
+    {"a decimal comma in one of MARGEN's numbers", "MARGEN 10 12,5 10 10\n", 1, 1, 11, "error", "decimal-comma",
+     "reads as 12"},
+    {"a comma between words is no decimal comma", "BANDA VENTA DETALLE ALTO 5 , JUNTO\n", 1, 1, 28, "warning",
+     "unknown-clause", "','", "decimal"},
+    {"punctuation in a word is not counted for the suggestion",
+     "MEDIDA MILIMETROS\nBANDA VENTA DETALLE ALTO 20\n  CAMPO EAN BARRAS TIPO EAN-13 ANCHO 40 ALTO 15\n", 1, 3, 25,
+     "error", "unknown-word", "unknown barcode type 'EAN-13' in field EAN: it stays Code 39; did you mean 'EAN13'?"},
+    {"a clause written with a hyphen", "BANDA VENTA DETALLE ALTO 5\n  CAMPO C BARRAS TIPO QR AUTO-ANCHO 3 ALTO 5\n", 1, 2, 26,
+     "warning", "unknown-clause", "'AUTO-ANCHO' in field C; did you mean 'AUTOANCHO'?"},
+    {"the arguments of an unknown word stay quiet, a slip of a clause among them is shown",
+     "BANDA VENTA DETALLE ALTO 5 QQQQ ZZZZ 7 JUNTOS\n", 2, 1, 40, "warning", "unknown-clause",
+     "'JUNTOS' in band VENTA; did you mean 'JUNTO'?"},
+    {"a roll (length 0) has room for bands of any reasonable height",
+     "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 3 3 3 3\nBANDA VENTA DETALLE ALTO 400\n"
+     "  CAMPO ARTICULO ANCHO 70 ALTO 5\n",
+     0, 0, 0, "", ""},
+    {"a roll whose side margins leave no room", "MEDIDA MILIMETROS\nPAPEL 80 0\nMARGEN 40 0 40 0\n", 1, 3, 1, "error",
+     "no-room", "(80.0 mm roll)"},
 };
 
 void PrintTo(const Mistake& m, std::ostream* os) { *os << m.why; }
@@ -254,6 +278,36 @@ TEST(Check, ATokenLongerThanTheReaderKeepsIsCut) {
   EXPECT_NE(findings[0]["message"].get<std::string>().find("253"), std::string::npos);
   EXPECT_EQ(findings[1]["line"], 2);
   EXPECT_NE(findings[1]["message"].get<std::string>().find("255"), std::string::npos);
+}
+
+// A NUL cannot be written in the table's C strings: its own case. Each name
+// is flagged where it stands, and every message shows it escaped.
+TEST(Check, NamesHoldingNulBytesAreFlaggedAndShownEscaped) {
+  using namespace std::string_literals;
+  const std::string text = "BANDA V\0X DETALLE ALTO 5\n  CAMPO A\0B ANCHO 5 ALTO 9\n"s;
+  const std::string path = test::TempFile("names.rep", text);  // nul.rep is the NUL device on Windows
+  const json result = json::parse(CheckDefinition(path.c_str()));
+  std::vector<std::tuple<int, int, std::string>> found;
+  for (const json& f : result["findings"]) {
+    const std::string message = f["message"];
+    EXPECT_EQ(message.find('\0'), std::string::npos) << "a raw NUL in: " << f.dump();
+    found.emplace_back(f["line"], f["column"], f["code"]);
+    if (f["code"] == "name-nul") {
+      EXPECT_EQ(f["severity"], "error");
+      EXPECT_NE(message.find(f["line"] == 1 ? "band name 'V\\x00X'" : "field name 'A\\x00B'"), std::string::npos)
+          << message;
+    }
+    if (f["code"] == "field-outside-band") {
+      EXPECT_NE(message.find("field A\\x00B reaches 9.0"), std::string::npos) << message;
+      EXPECT_NE(message.find("down band V\\x00X"), std::string::npos) << message;
+    }
+  }
+  const std::vector<std::tuple<int, int, std::string>> want = {
+      {1, 7, "name-nul"}, {2, 9, "name-nul"}, {2, 21, "field-outside-band"}};
+  EXPECT_EQ(found, want) << result["findings"].dump(2);
+  // The description keeps the names whole, for tools that read the JSON.
+  ASSERT_EQ(result["bands"].size(), 1u);
+  EXPECT_EQ(result["bands"][0]["name"], "V\0X"s);
 }
 
 TEST(Check, AMissingFileIsAFindingNotAFailure) {
@@ -341,6 +395,89 @@ TEST(Check, TypeWordsComeBackAsTheWordsThatMadeThem) {
     names.insert(name);
   }
   EXPECT_EQ(names.size(), barWords.size()) << "two barcode words make one type";
+}
+
+// The restricted Damerau-Levenshtein distance, measured in full.
+std::size_t ReferenceDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string Letters(std::string_view word) {
+  std::string out;
+  for (char c : word) {
+    if (std::isalnum(static_cast<unsigned char>(c))) out += c;
+  }
+  return out;
+}
+
+// The first nearest word, every word measured: what the quick search must answer.
+std::string ReferenceNearest(const std::string& word, const std::vector<std::string_view>& words) {
+  const std::string bare = Letters(word);
+  const std::size_t limit = bare.size() >= 5 ? 2 : 1;
+  std::string best;
+  std::size_t bestDistance = limit + 1;
+  for (std::string_view w : words) {
+    if (w == word) continue;
+    const std::size_t d = ReferenceDistance(bare, Letters(w));
+    if (d > limit || (d > 0 && d >= bare.size())) continue;
+    if (d < bestDistance) best = w, bestDistance = d;
+  }
+  return best;
+}
+
+// Slips of every table's words (letters changed, dropped, doubled, swapped,
+// punctuation put in) and random words: the search skips words by length and
+// letters, and stops early, and must still answer what measuring all would.
+TEST(Check, SuggestionsAreTheNearestWordsMeasuredInFull) {
+  std::vector<std::vector<std::string_view>> tables;
+  for (auto section : {definition::Section::Header, definition::Section::Band, definition::Section::TextField,
+                       definition::Section::GraphicField}) {
+    tables.push_back(definition::SectionWords(section));
+  }
+  for (int t = 0; t <= static_cast<int>(definition::WordTable::DecimalSeparator); ++t) {
+    tables.push_back(definition::TableWords(static_cast<definition::WordTable>(t)));
+  }
+  platform::RandSeed(25);
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-";
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(platform::Random(static_cast<int>(n))); };
+  int compared = 0, suggested = 0;
+  for (const auto& words : tables) {
+    const check::WordList list(words);
+    for (int round = 0; round < 400; ++round) {
+      std::string word;
+      if (round % 4 == 3 || words.empty()) {
+        for (std::size_t n = 1 + pick(12); n > 0; --n) word += alphabet[pick(alphabet.size())];
+      } else {
+        word = std::string(words[pick(words.size())]);
+        for (std::size_t edits = 1 + pick(3); edits > 0 && !word.empty(); --edits) {
+          const std::size_t at = pick(word.size());
+          switch (pick(4)) {
+            case 0: word[at] = alphabet[pick(alphabet.size())]; break;
+            case 1: word.erase(at, 1); break;
+            case 2: word.insert(at, 1, alphabet[pick(alphabet.size())]); break;
+            default:
+              if (at + 1 < word.size()) std::swap(word[at], word[at + 1]);
+          }
+        }
+      }
+      SCOPED_TRACE(word);
+      const std::string want = ReferenceNearest(word, words);
+      EXPECT_EQ(std::string(check::Nearest(word, list).word), want);
+      EXPECT_EQ(std::string(check::Nearest(word, words).word), want);
+      ++compared;
+      if (!want.empty()) ++suggested;
+    }
+  }
+  EXPECT_GT(suggested, compared / 4) << "too few slips near enough to suggest: the case proves little";
 }
 
 // Hears everything, so every observer call site runs.
