@@ -231,7 +231,7 @@ done
 for bad in none.png logo.bmp anim.gif; do
   printf 'LOGO\tIMG\tpics/%s\n' "$bad" >"$out/uno.tsv"
   (cd "$out" && "$virelo" render logos.rep --data uno.tsv -o uno.pdf >/dev/null 2>render.err)
-  grep -q "ERROR: Cannot load picture" "$out/render.err" || fail "render takes the $bad check refuses: $(cat "$out/render.err")"
+  grep -q "ERROR: No se puede cargar la imagen" "$out/render.err" || fail "render takes the $bad check refuses: $(cat "$out/render.err")"
 done
 
 # A roll (PAPEL width 0) is judged as render lays it out: room for every band, every value prints.
