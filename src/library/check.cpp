@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <new>
 #include <set>
@@ -86,7 +87,9 @@ class ReportChecks {
   void Run() {
     const auto& m = report_.Page().MarginsPt();
     printableW_ = report_.Page().WidthPt() - m[0] - m[2];
-    printableH_ = report_.Page().LengthPt() - m[1] - m[3];
+    // A roll has no bottom, as in the layout: only its width can leave no room.
+    printableH_ = report_.Page().IsRoll() ? std::numeric_limits<double>::infinity()
+                                          : report_.Page().LengthPt() - m[1] - m[3];
     columnW_ = printableW_ / std::max(1, report_.Page().Columns());
     Links();
     if (printableW_ <= 0 || printableH_ <= 0) {
