@@ -22,6 +22,9 @@ class FileWatch {
   // then been left alone for a moment (an editor saves in several steps).
   // False when watching failed.
   bool Wait();
+  // The same without waiting, for a caller that asks again and again: true
+  // once the files changed and have been left alone since.
+  bool Changed();
 
  private:
   struct State;

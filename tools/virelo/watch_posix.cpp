@@ -4,6 +4,7 @@
 #include "watch.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <set>
@@ -35,6 +36,8 @@ struct FileWatch::State {
   std::vector<std::string> files;
   std::map<int, std::set<std::string>> folders;  // watch -> the names watched in it
   std::set<int> fileWatches;
+  bool pending = false;  // for Changed: a change not yet told
+  std::chrono::steady_clock::time_point last;
 
   // A file replaced since is a new file: its watch goes with the old one.
   void WatchFiles() {
@@ -50,7 +53,7 @@ struct FileWatch::State {
   bool Drain() {
     alignas(inotify_event) char buffer[16384];
     const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n <= 0) return false;  // nothing (Poll then says so too)
     bool touched = false;
     for (ssize_t at = 0; at < n;) {
       const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
@@ -117,6 +120,22 @@ bool FileWatch::Wait() {
     s.WatchFiles();
     return true;
   }
+}
+
+bool FileWatch::Changed() {
+  State& s = *state_;
+  if (!s.reason.empty()) return false;
+  const auto now = std::chrono::steady_clock::now();
+  while (s.Poll(0) > 0) {
+    if (s.Drain()) {
+      s.pending = true;
+      s.last = now;
+    }
+  }
+  if (!s.pending || now - s.last < std::chrono::milliseconds(kQuietMs)) return false;
+  s.pending = false;
+  s.WatchFiles();
+  return true;
 }
 
 }  // namespace virelo::cli

@@ -28,6 +28,7 @@ Stamp StampOf(const std::string& file) {
 struct FileWatch::State {
   std::vector<std::string> files;
   std::vector<Stamp> stamps;
+  std::vector<Stamp> seen;  // for Changed: what the last look found, once it differed
 
   std::vector<Stamp> Now() const {
     std::vector<Stamp> now;
@@ -55,6 +56,22 @@ bool FileWatch::Wait() {
   // Changed: read again once two polls in a row agree.
   for (std::vector<Stamp> next; (Sleep(kPollMs), next = s.Now()) != now;) now = next;
   s.stamps = now;
+  return true;
+}
+
+bool FileWatch::Changed() {
+  State& s = *state_;
+  const std::vector<Stamp> now = s.Now();
+  if (now == s.stamps) {
+    s.seen.clear();
+    return false;
+  }
+  if (now != s.seen) {
+    s.seen = now;  // told once it stays so for a look more
+    return false;
+  }
+  s.stamps = now;
+  s.seen.clear();
   return true;
 }
 
