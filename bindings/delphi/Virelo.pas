@@ -37,6 +37,7 @@ type
     dialog. The sink may raise: the exception reaches the caller's except
     block, and the library works on as if the sink had returned. }
   TVireloMessageSink = procedure(text: PAnsiChar; context: Pointer); stdcall;
+  TVireloPreviewReload = function(context: Pointer; status: PAnsiChar; size: Integer): Integer; stdcall;
 
 { The thirteen classic functions, at ordinals 1 to 13. }
 
@@ -92,6 +93,11 @@ function VireloWaitPrintJob(printer: PAnsiChar; job, seconds: Integer; reason: P
 function VireloFindPrinter(pattern: PAnsiChar): Integer; stdcall; external VireloDll;
 { How long any one request to the print server may wait, in seconds (30; 0 or less restores it). }
 procedure VireloSetPrintServerDeadline(seconds: Integer); stdcall; external VireloDll;
+{ A preview that follows the host's files: reload is asked four times a
+  second while the window is open; 0 nothing new, 1 the host read the report
+  anew (InitReport allowed inside), -1 it could not (the pages stay); status
+  (size bytes) takes the text the window's bar shows. }
+procedure VireloPreviewFollow(reload: TVireloPreviewReload; context: Pointer); stdcall; external VireloDll;
 
 implementation
 

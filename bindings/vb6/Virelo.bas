@@ -38,6 +38,9 @@ Public Declare Function VireloPrintReport Lib "Virelo.dll" (ByVal impresora As S
 Public Declare Function VireloWaitPrintJob Lib "Virelo.dll" (ByVal impresora As String, ByVal trabajo As Long, ByVal segundos As Long, ByVal motivo As String, ByVal tamano As Long) As Long
 Public Declare Function VireloFindPrinter Lib "Virelo.dll" (ByVal patron As String) As Long
 Public Declare Sub VireloSetPrintServerDeadline Lib "Virelo.dll" (ByVal segundos As Long)
+' recarga: AddressOf a Function (ByVal contexto As Long, ByVal estado As Long, ByVal tamano As Long) As Long
+' of a standard module: 0 nothing new, 1 read anew, -1 could not; estado is where the bar's text goes.
+Public Declare Sub VireloPreviewFollow Lib "Virelo.dll" (ByVal recarga As Long, ByVal contexto As Long)
 
 ' How a job stands when VireloWaitPrintJob returns.
 Public Const VIRELO_JOB_COMPLETED As Long = 0

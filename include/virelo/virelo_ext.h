@@ -113,6 +113,20 @@ VIRELO_API int32_t VIRELO_CALL VireloFindPrinter(const char *pattern);
  */
 VIRELO_API void VIRELO_CALL VireloSetPrintServerDeadline(int32_t seconds);
 
+/*
+ * A preview that follows the host's files: shown as PreviewRep shows it, and
+ * while its window is open reload(context, status, size) is called about
+ * four times a second. It returns 0 when nothing changed (and then calls
+ * nothing of the library); 1 when it read the report anew, with InitReport
+ * (allowed inside reload) and AgrItem as before PreviewRep: the window shows
+ * the new pages, on the page and at the zoom it was on; -1 when it could not
+ * read them: the pages and the report on screen stay, whatever reload did.
+ * For 1 and -1 it writes into status (size bytes, UTF-8, null-terminated)
+ * what the window's bar shows. Returns when the window is closed.
+ */
+typedef int32_t(VIRELO_CALL *VireloPreviewReload)(void *context, char *status, int32_t size);
+VIRELO_API void VIRELO_CALL VireloPreviewFollow(VireloPreviewReload reload, void *context);
+
 #ifdef __cplusplus
 }
 #endif

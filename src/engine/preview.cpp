@@ -38,10 +38,42 @@ void Safely(F&& f) noexcept {
 // paints, the window only asks.
 class Document : public platform::gui::PreviewDocument, public render::PageSink {
  public:
-  explicit Document(TQuickRep& report) : report_(report) {}
+  Document(TQuickRep& report, PreviewSource* source) : report_(&report), source_(source) {}
 
   render::TextEngine& Text() { return text_; }
-  void Page(render::DisplayPage&& page) override { pages_.push_back(std::move(page)); }
+  void Page(render::DisplayPage&& page) override { filling_->push_back(std::move(page)); }
+
+  bool Follows() const noexcept override { return source_ != nullptr; }
+  int Refresh(std::string& status) noexcept override {
+    int answer = 0;
+    Safely([&] {
+      TQuickRep* next = nullptr;
+      answer = source_ ? source_->Next(next, status) : 0;
+      if (answer != 1) return;
+      answer = -1;  // until the new pages are in
+      struct Settle {
+        PreviewSource& source;
+        bool shown = false;
+        ~Settle() { source.Settled(shown); }
+      } settle{*source_};
+      // Laid out beside the pages on screen, which stay should this fail.
+      std::vector<render::DisplayPage> pages;
+      filling_ = &pages;
+      struct Back {
+        Document& d;
+        ~Back() { d.filling_ = &d.pages_; }
+      } back{*this};
+      if (!next || OutputPages(*next, text_, [&]() -> render::PageSink& { return *this; }) < 0) {
+        status = texts::kPreviewKept;
+        return;
+      }
+      pages_ = std::move(pages);
+      report_ = next;
+      settle.shown = true;
+      answer = 1;
+    });
+    return answer;
+  }
 
   int PageCount() noexcept override { return static_cast<int>(pages_.size()); }
   void PageSize(int page, double& width, double& height) noexcept override {
@@ -57,12 +89,12 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
     }
   }
   void Print() noexcept override {
-    Safely([&] { engine::Print(report_); });
+    Safely([&] { engine::Print(*report_); });
   }
   const std::string& PrinterName() noexcept override {
     printer_.clear();
     try {
-      if (TQRPrinter::Shared().HasPrinters()) printer_ = PrinterFor(report_);
+      if (TQRPrinter::Shared().HasPrinters()) printer_ = PrinterFor(*report_);
     } catch (...) {
     }
     return printer_;
@@ -71,7 +103,7 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
     int job = -1;
     Safely([&] {
       // For this print only: the report keeps the printer it had.
-      TQRPrinterSettings& settings = report_.PrinterSettings();
+      TQRPrinterSettings& settings = report_->PrinterSettings();
       const int kept = settings.PrinterIndex;
       settings.PrinterIndex = IndexOf(printer ? printer : "");
       struct Restore {
@@ -79,12 +111,12 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
         int index;
         ~Restore() { settings.PrinterIndex = index; }
       } restore{settings, kept};
-      job = engine::Print(report_).id;
+      job = engine::Print(*report_).id;
     });
     return job;
   }
   void SaveAs(const char* path) noexcept override {
-    Safely([&] { ExportPdf(report_, path ? path : ""); });
+    Safely([&] { ExportPdf(*report_, path ? path : ""); });
   }
 
  private:
@@ -102,19 +134,21 @@ class Document : public platform::gui::PreviewDocument, public render::PageSink 
     throw platform::PlatformError(texts::CannotPrint(name, texts::kNotAPrinter));
   }
 
-  TQuickRep& report_;
+  TQuickRep* report_;
+  PreviewSource* source_;
   std::string printer_;
   render::TextEngine text_;
   render::WindowCanvas canvas_{text_};
   std::vector<render::DisplayPage> pages_;
+  std::vector<render::DisplayPage>* filling_ = &pages_;  // where laid-out pages go
 };
 
 }  // namespace
 
 bool PreviewOpen() { return g_openPreviews > 0; }
 
-void Preview(TQuickRep& report) {
-  Document document(report);
+void Preview(TQuickRep& report, PreviewSource* source) {
+  Document document(report, source);
   struct NoDisplay {};
   int pages;
   try {

@@ -77,6 +77,55 @@ bool PrepareOutput() {
   return true;
 }
 
+bool g_reloading = false;  // InitReport is then allowed during a preview
+
+// The host's files, read again by the host itself while its preview is
+// open. The report on screen is set aside meanwhile, so that the one the
+// host reads replaces it only once laid out.
+class HostReload final : public engine::PreviewSource {
+ public:
+  HostReload(VireloPreviewReload reload, void* context) : reload_(reload), context_(context) {}
+
+  int Next(engine::TQuickRep*& next, std::string& status) override {
+    shown_ = std::move(ReporteActivo);
+    try {
+      struct Reloading {
+        Reloading() { g_reloading = true; }
+        ~Reloading() { g_reloading = false; }
+      } reloading;
+      char text[1024] = "";
+      const int32_t answer = reload_(context_, text, sizeof text);
+      text[sizeof text - 1] = '\0';
+      status = text;
+      if (answer == 1 && ReporteActivo) {
+        StartOutput(*ReporteActivo);
+        next = ReporteActivo.get();
+        return 1;
+      }
+      Settled(false);
+      return answer == 0 ? 0 : -1;
+    } catch (...) {
+      Settled(false);  // the report on screen must stay alive and active
+      throw;
+    }
+  }
+
+  void Settled(bool shown) override {
+    if (shown) {
+      if (shown_) shown_->LibereDatos();
+      shown_.reset();
+      return;
+    }
+    if (ReporteActivo) ReporteActivo->LibereDatos();
+    ReporteActivo = std::move(shown_);
+  }
+
+ private:
+  VireloPreviewReload reload_;
+  void* context_;
+  std::unique_ptr<runtime::TQRep> shown_;
+};
+
 }  // namespace
 }  // namespace virelo::library
 
@@ -121,7 +170,7 @@ VIRELO_API void VIRELO_CALL SetPrinter(const char* pattern) {
 VIRELO_API void VIRELO_CALL InitReport(const char* definition, const char* title) {
   library::Export("InitReport", [&] {
     // The open preview shows this report; destroying it would pull the pages from under the window.
-    if (engine::PreviewOpen()) {
+    if (engine::PreviewOpen() && !library::g_reloading) {
       platform::ShowMessage(texts::kPreviewOpen);
       return;
     }
@@ -190,6 +239,14 @@ VIRELO_API void VIRELO_CALL NewRep(void) {
 VIRELO_API void VIRELO_CALL PreviewRep(void) {
   library::Export("PreviewRep", [&] {
     if (library::PrepareOutput()) engine::Preview(*ReporteActivo);
+  });
+}
+
+VIRELO_API void VIRELO_CALL VireloPreviewFollow(VireloPreviewReload reload, void* context) {
+  library::Export("VireloPreviewFollow", [&] {
+    if (!reload) return;
+    library::HostReload source(reload, context);
+    if (library::PrepareOutput()) engine::Preview(*ReporteActivo, &source);
   });
 }
 

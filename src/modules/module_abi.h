@@ -15,7 +15,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a struct below changes; a module of another version is not used. */
-#define VIRELO_MODULE_VERSION 3
+#define VIRELO_MODULE_VERSION 4
 
 /*----- the windowing side: message dialog and preview window */
 
@@ -32,6 +32,11 @@ typedef struct VireloPreviewDocument {
    * none, -1 when nothing was handed over (the core has said why). */
   int (*print)(void *self, const char *printer);
   void (*save_as)(void *self, const char *path);
+  /* Asked a few times a second while the window is open: 0 nothing new; 1
+   * new pages (count and sizes asked again); -1 the pages stay, with a
+   * reason why they were not renewed. *status is then what the window's bar
+   * shows, until the next answer other than 0. */
+  int (*refresh)(void *self, const char **status);
 } VireloPreviewDocument;
 
 typedef struct VireloGuiModule {

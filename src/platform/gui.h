@@ -33,6 +33,14 @@ class PreviewDocument {
   // path is in the encoding the system's narrow file functions take: UTF-8
   // on Linux, the ANSI code page on Windows.
   virtual void SaveAs(const char* path) noexcept = 0;
+  // Whether the pages may be renewed while the window is open; Refresh is
+  // then asked a few times a second: 0 nothing new, 1 new pages, -1 the
+  // pages stay (status says why). status is shown in the window's bar.
+  virtual bool Follows() const noexcept { return false; }
+  virtual int Refresh(std::string& status) noexcept {
+    (void)status;
+    return 0;
+  }
 };
 
 enum class PreviewEnd { NoDisplay, Closed, DisplayLost };

@@ -30,23 +30,42 @@ bool ShowMessageDialog(const std::string& utf8Text) {
   return module && module->message_dialog(utf8Text.c_str());
 }
 
+namespace {
+
+// The document and the text its last refresh gave, which the window reads after the call.
+struct Shown {
+  PreviewDocument& document;
+  std::string status;
+};
+
+PreviewDocument& DocumentOf(void* self) { return static_cast<Shown*>(self)->document; }
+
+}  // namespace
+
 PreviewEnd ShowPreview(const std::string& utf8Title, PreviewDocument& document) {
   const VireloGuiModule* module = Toolkit();
   if (!module) return PreviewEnd::NoDisplay;
+  Shown shown{document, {}};
   VireloPreviewDocument d{};
-  d.self = &document;
-  d.page_count = [](void* self) { return static_cast<PreviewDocument*>(self)->PageCount(); };
-  d.page_size = [](void* self, int page, double* w, double* h) {
-    static_cast<PreviewDocument*>(self)->PageSize(page, *w, *h);
-  };
+  d.self = &shown;
+  d.page_count = [](void* self) { return DocumentOf(self).PageCount(); };
+  d.page_size = [](void* self, int page, double* w, double* h) { DocumentOf(self).PageSize(page, *w, *h); };
   d.paint = [](void* self, int page, void* cairo, double x, double y, double scale) {
-    static_cast<PreviewDocument*>(self)->Paint(page, cairo, x, y, scale);
+    DocumentOf(self).Paint(page, cairo, x, y, scale);
   };
-  d.printer = [](void* self) { return static_cast<PreviewDocument*>(self)->PrinterName().c_str(); };
-  d.print = [](void* self, const char* printer) { return static_cast<PreviewDocument*>(self)->PrintOn(printer); };
-  d.save_as = [](void* self, const char* path) { static_cast<PreviewDocument*>(self)->SaveAs(path); };
-  const int shown = module->preview(utf8Title.c_str(), &d);
-  return shown < 0 ? PreviewEnd::DisplayLost : shown ? PreviewEnd::Closed : PreviewEnd::NoDisplay;
+  d.printer = [](void* self) { return DocumentOf(self).PrinterName().c_str(); };
+  d.print = [](void* self, const char* printer) { return DocumentOf(self).PrintOn(printer); };
+  d.save_as = [](void* self, const char* path) { DocumentOf(self).SaveAs(path); };
+  if (document.Follows()) {
+    d.refresh = [](void* self, const char** status) {
+      auto* s = static_cast<Shown*>(self);
+      const int answer = s->document.Refresh(s->status);
+      *status = s->status.c_str();
+      return answer;
+    };
+  }
+  const int result = module->preview(utf8Title.c_str(), &d);
+  return result < 0 ? PreviewEnd::DisplayLost : result ? PreviewEnd::Closed : PreviewEnd::NoDisplay;
 }
 
 }  // namespace virelo::platform::gui

@@ -24,6 +24,8 @@ constexpr double kZoomStep = 1.25;
 constexpr COLORREF kBorder = RGB(191, 191, 191);
 constexpr wchar_t kFrameClass[] = L"VireloPreview";
 constexpr wchar_t kPageClass[] = L"VireloPreviewPage";
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 250;  // how often a preview that follows its files asks for new pages
 
 enum class Zoom { FitPage, FitWidth, Fixed };
 
@@ -42,6 +44,7 @@ enum Control : int {
   kPrint,
   kSave,
   kClose,
+  kFollowed,
   kPageArea,
 };
 
@@ -69,6 +72,7 @@ constexpr Tool kTools[] = {
     {kSave, texts::kSaveAsPdf, texts::kSaveAsPdf},
     {0, nullptr, nullptr},
     {kClose, texts::kClose, texts::kClose},
+    {kFollowed, nullptr, nullptr},
 };
 
 HINSTANCE ThisModule() {
@@ -157,6 +161,7 @@ class PreviewWindow {
                              CW_USEDEFAULT, 900, 700, nullptr, nullptr, module_, this);
     if (!frame_ || !page_) return false;
     GoTo(0);
+    if (doc_.Follows()) SetTimer(frame_, kRefreshTimer, kRefreshMs, nullptr);
     ShowWindow(frame_, SW_SHOWMAXIMIZED);
     UpdateWindow(frame_);
     SetForegroundWindow(frame_);
@@ -249,6 +254,8 @@ class PreviewWindow {
         control = entry_ = Child(WC_EDITW, "", ES_RIGHT | ES_AUTOHSCROLL | WS_TABSTOP, kEntry, WS_EX_CLIENTEDGE);
       } else if (tool.id == kLabel) {
         control = label_ = Child(WC_STATICW, "", SS_LEFT | SS_CENTERIMAGE, kLabel);
+      } else if (tool.id == kFollowed) {
+        control = followed_ = Child(WC_STATICW, "", SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS, kFollowed);
       } else if (tool.id != 0) {
         control = Child(WC_BUTTONW, tool.caption, BS_PUSHBUTTON | WS_TABSTOP, tool.id);
       }
@@ -286,6 +293,8 @@ class PreviewWindow {
         SIZE s{};
         GetTextExtentPoint32W(dc, widest.c_str(), static_cast<int>(widest.size()), &s);
         width = static_cast<int>(s.cx) + 16;
+      } else if (tool.id == kFollowed) {
+        width = std::max(0, static_cast<int>(client.right) - x - 16);  // the rest of the row
       } else if (tool.id != 0) {
         const std::wstring caption = WideFromUtf8(tool.caption);
         SIZE s{};
@@ -311,13 +320,16 @@ class PreviewWindow {
         if (HIWORD(w) == BN_CLICKED) Command(LOWORD(w));
         return 0;
       case WM_MOUSEWHEEL: return SendMessageW(page_, message, w, l);
+      case WM_TIMER:
+        if (w == kRefreshTimer) Refresh();
+        return 0;
       case WM_SETFOCUS:
         if (page_) SetFocus(page_);
         return 0;
       case WM_CLOSE: DestroyWindow(hwnd); return 0;
       case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        frame_ = page_ = entry_ = label_ = tips_ = nullptr;
+        frame_ = page_ = entry_ = label_ = tips_ = followed_ = nullptr;
         return DefWindowProcW(hwnd, message, w, l);
       default: return DefWindowProcW(hwnd, message, w, l);
     }
@@ -431,6 +443,26 @@ class PreviewWindow {
     SetWindowTextW(entry_, std::to_wstring(current_ + 1).c_str());
     SetWindowTextW(label_, WideFromUtf8(texts::PageOf(current_ + 1, pages_)).c_str());
     scrollY_ = 0;
+    UpdateScrollBars();
+  }
+
+  // New pages keep the page number, the zoom and the scrolling the user was
+  // on; the page number comes down only when the report got shorter.
+  void Refresh() {
+    // A message box the host shows while reading runs the loop: no second refresh inside the first.
+    if (refreshing_ || !frame_) return;
+    refreshing_ = true;
+    std::string status;
+    const int answer = doc_.Refresh(status);
+    refreshing_ = false;
+    if (answer == 0 || !frame_) return;
+    SetWindowTextW(followed_, WideFromUtf8(status).c_str());
+    if (answer < 0) return;
+    pages_ = std::max(1, doc_.PageCount());
+    current_ = std::clamp(current_, 0, pages_ - 1);
+    SetWindowTextW(entry_, std::to_wstring(current_ + 1).c_str());
+    SetWindowTextW(label_, WideFromUtf8(texts::PageOf(current_ + 1, pages_)).c_str());
+    Layout();  // the page count's label may have grown
     UpdateScrollBars();
   }
 
@@ -557,12 +589,14 @@ class PreviewWindow {
   double scale_ = 1;
   int scrollX_ = 0, scrollY_ = 0;
   bool updating_ = false;
+  bool refreshing_ = false;
   HFONT font_ = nullptr;
   HWND frame_ = nullptr;
   HWND page_ = nullptr;
   HWND entry_ = nullptr;
   HWND label_ = nullptr;
   HWND tips_ = nullptr;
+  HWND followed_ = nullptr;
 };
 
 }  // namespace

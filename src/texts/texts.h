@@ -242,6 +242,8 @@ inline constexpr const char* kPreviousPage = "Página anterior (RePág)";
 inline constexpr const char* kNextPage = "Página siguiente (AvPág)";
 inline constexpr const char* kLastPage = "Última página (Fin)";
 inline constexpr const char* kFitPage = "Página completa";
+// In the bar of a preview that follows its files, when the report read anew could not be laid out.
+inline constexpr const char* kPreviewKept = "No se pudo componer el informe nuevo: siguen las páginas anteriores.";
 inline constexpr const char* kFitWidth = "Ancho de página";
 inline constexpr const char* kActualSize = "Tamaño real (Ctrl 0)";
 inline constexpr const char* kZoomOut = "Reducir (-)";

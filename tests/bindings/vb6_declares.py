@@ -25,6 +25,7 @@ C_PARAMETERS = {
     "const void *": ("ByRef", "Any", 4),
     "void *": ("ByVal", "Long", 4),
     "VireloMessageSink": ("ByVal", "Long", 4),
+    "VireloPreviewReload": ("ByVal", "Long", 4),
 }
 C_RETURNS = {"void": None, "int32_t": "Long"}
 

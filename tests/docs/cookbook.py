@@ -81,6 +81,30 @@ def check_ticket(pages, data):
         fail(f"ticket: the long article does not wrap under itself: {lines}")
 
 
+def page_heights(pdf):
+    """Each page's height in points, as pdfinfo gives it."""
+    info = run(["pdfinfo", "-f", "1", "-l", "9999", str(pdf)]).stdout
+    return [float(m.group(1)) for m in re.finditer(r"Page +\d+ size: +[\d.]+ x ([\d.]+) pts", info)]
+
+
+def check_roll(virelo, rep, tsv, out, env):
+    """The ticket is a roll: a longer sale is one page, longer by exactly its extra lines."""
+    extra = 40
+    longer = out / "ticket-longer.tsv"
+    lines = tsv.read_text(encoding="utf-8").split("\n")
+    first = next(i for i, l in enumerate(lines) if l.startswith("LINEA\t"))
+    sold = ["LINEA\tCANTIDAD\t1", "LINEA\tARTICULO\tPan de pueblo", "LINEA\tIMPORTE\t1,20"] * extra
+    longer.write_text("\n".join(lines[:first] + sold + lines[first:]), encoding="utf-8")
+    heights = []
+    for data, pdf in ((tsv, out / "ticket.pdf"), (longer, out / "ticket-longer.pdf")):
+        r = run([virelo, "render", str(rep), "--data", str(data), "-o", str(pdf)], env=env)
+        heights.append(page_heights(pdf) if r.returncode == 0 else [])
+    grown = extra * 4.5 * 72 / 25.4  # one line of the LINEA band is 4.5 mm
+    if len(heights[0]) != 1 or len(heights[1]) != 1 or abs(heights[1][0] - heights[0][0] - grown) > 0.5:
+        fail(f"ticket: page heights {heights} for the sale and for {extra} lines more; "
+             f"one page each, {grown:.1f} pt longer, expected of a roll")
+
+
 def check_ventas(pages, data):
     count = len(pages)
     if count < 2:
@@ -160,6 +184,8 @@ def main():
             continue
         pages = pdf_pages(pdf)
         CHECKS[name](pages, data)
+        if name == "ticket":
+            check_roll(virelo, rep, tsv, out, env)
 
         # Barcodes read back as their data.
         described = json.loads(run([virelo, "inspect", "--json", str(rep)], env=env).stdout)

@@ -5,6 +5,7 @@
  *   preview_host LISTADO.rep window      with_servers.sh --x11 starts Xvfb and cupsd
  *   preview_host LISTADO.rep nodisplay   cupsd only; no X server to be had
  *   preview_host LISTADO.rep nomodule    both servers, but VIRELO_MODULE_DIR holds only the print module
+ *   preview_host LISTADO.rep follow      both servers: VireloPreviewFollow, the host reading anew
  *   preview_host LISTADO.rep outside     driven from outside by preview_closed.sh: says "returned" when
  *                                        PreviewRep returns, then waits for a line on standard input
  *                                        without running the toolkit's loop, and previews again
@@ -726,6 +727,124 @@ static void check_window(void) {
   remove(untitled);
 }
 
+/* --- a preview that follows the host's files (VireloPreviewFollow) --------- */
+
+static int g_reload_records; /* the next reload stores this many; below 0, that many and says it failed */
+static int g_reloads;
+
+static void store_n(int n) {
+  const int band = FindBand("FILA");
+  const int code = FindItem(band, "CODIGO"), text = FindItem(band, "TEXTO");
+  char value[64];
+  int i;
+  for (i = 0; i < n; ++i) {
+    snprintf(value, sizeof value, "N%02d", i + 1);
+    AgrItem(band, code, value);
+    AgrItem(band, text, "leído de nuevo");
+  }
+}
+
+static int32_t VIRELO_CALL follow_reload(void *context, char *status, int32_t size) {
+  const int n = g_reload_records;
+  (void)context;
+  if (n == 0) return 0;
+  g_reload_records = 0;
+  ++g_reloads;
+  InitReport(g_listado, n > 0 ? "Leido" : "Roto");
+  store_n(n > 0 ? n : -n);
+  snprintf(status, (size_t)size, "%s %d", n > 0 ? "leído" : "roto", n > 0 ? n : -n);
+  return n > 0 ? 1 : -1;
+}
+
+/* Has the window read anew (waiting up to 3 s for its next ask) and settle. */
+static void reload_with(int records) {
+  const int before = g_reloads;
+  const double start = now_seconds();
+  g_reload_records = records;
+  while (g_reloads == before && now_seconds() - start < 3.0) {
+    drain();
+    sleep_seconds(0.01);
+  }
+  CHECK(g_reloads > before, "the window asked the host within 3 s");
+  settle();
+}
+
+static const char *active_title(void) {
+  static char title[64];
+  return host_json_string(host_json_find(host_describe(), 1, "title"), title, sizeof title);
+}
+
+static gboolean follow_visit(gpointer data) {
+  visit *v = data;
+  GtkWidget *window = preview_window(), *area, *status;
+  int width;
+
+  host_scene = "follow";
+  CHECK(window != NULL, "a preview window is open");
+  area = window ? named(window, "virelo-page") : NULL;
+  status = window ? named(window, "virelo-follow-status") : NULL;
+  if (area && status) {
+    CHECK_STR(page_label(window), "P\xc3\xa1gina 1 de 3", "the report as first stored");
+    CHECK_STR(gtk_label_get_text(GTK_LABEL(status)), "", "nothing in the bar before a change");
+    click(window, "virelo-next");
+    click(window, "virelo-zoom-in");
+    width = sheet_width(area);
+
+    host_scene = "follow: more records";
+    host_forget_messages();
+    reload_with(22);
+    CHECK_MESSAGES(0, "InitReport is taken inside the reload");
+    CHECK_STR(page_label(window), "P\xc3\xa1gina 2 de 5", "the page stays; the count is the new report's");
+    CHECK_INT(sheet_width(area), width, "the zoom stays");
+    CHECK_STR(gtk_label_get_text(GTK_LABEL(status)), "le\xc3\xad" "do 22", "the bar shows the host's status");
+    CHECK_STR(active_title(), "Leido", "the report read anew is the active one");
+
+    host_scene = "follow: fewer records";
+    click(window, "virelo-last");
+    reload_with(7);
+    CHECK_STR(page_label(window), "P\xc3\xa1gina 2 de 2", "past the new last page: on the last");
+
+    host_scene = "follow: a report that does not read";
+    reload_with(-12);
+    CHECK_STR(page_label(window), "P\xc3\xa1gina 2 de 2", "the pages on screen stay");
+    CHECK_STR(gtk_label_get_text(GTK_LABEL(status)), "roto 12", "the bar says why");
+    CHECK_STR(active_title(), "Leido", "the report on screen stays the active one");
+
+    host_scene = "follow: nothing new";
+    g_reload_records = 0;
+    settle();
+    sleep_seconds(0.3);
+    drain();
+    CHECK_STR(gtk_label_get_text(GTK_LABEL(status)), "roto 12", "the bar keeps its text");
+
+    click(window, "virelo-close");
+    CHECK(preview_window() == NULL, "the window is gone");
+  }
+  close_leftover();
+  v->ran = 1;
+  return G_SOURCE_REMOVE;
+}
+
+static void check_follow(void) {
+  visit v = {0};
+  guint source;
+
+  host_scene = "follow";
+  InitReport(g_listado, NULL);
+  store_records();
+  host_forget_messages();
+  source = g_timeout_add(100, follow_visit, &v);
+  VireloPreviewFollow(follow_reload, NULL);
+  host_scene = "after a followed preview";
+  if (!v.ran) g_source_remove(source);
+  CHECK(v.ran, "VireloPreviewFollow returned after the window closed");
+  CHECK(preview_window() == NULL, "no preview window left");
+  CHECK_STR(active_title(), "Leido", "the last report shown stays active");
+  host_forget_messages();
+  InitReport(g_listado, NULL);
+  CHECK_MESSAGES(0, "InitReport works again once the window is closed");
+}
+
 static const char kNoDisplay[] = "ERROR: No se puede mostrar la vista previa: no hay pantalla disponible.";
 
 static void check_no_display(void) {
@@ -795,7 +914,7 @@ static void check_from_outside(void) {
 int main(int argc, char **argv) {
   const char *mode = argc == 3 ? argv[2] : "";
   if (argc != 3) {
-    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule|outside\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep window|nodisplay|nomodule|follow|outside\n", argv[0]);
     return 2;
   }
   g_listado = argv[1];
@@ -808,6 +927,8 @@ int main(int argc, char **argv) {
     check_no_display();
   } else if (strcmp(mode, "nomodule") == 0) {
     check_no_module();
+  } else if (strcmp(mode, "follow") == 0) {
+    check_follow();
   } else if (strcmp(mode, "outside") == 0) {
     check_from_outside();
   } else {

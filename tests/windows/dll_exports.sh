@@ -30,7 +30,8 @@ done
 declare -A extensions=([VireloSetMessageSink]=14 [VireloExportPdf]=15 [VireloExportPng]=16
                        [VireloDescribeReport]=17 [VireloCheckDefinition]=18
                        [VireloPrintReport]=19 [VireloWaitPrintJob]=20
-                       [VireloFindPrinter]=21 [VireloSetPrintServerDeadline]=22)
+                       [VireloFindPrinter]=21 [VireloSetPrintServerDeadline]=22
+                       [VireloPreviewFollow]=23)
 for name in "${!extensions[@]}"; do
   got=$(ordinal_of "$name")
   [ "$got" = "${extensions[$name]}" ] || fail "$name at ordinal '${got}', wanted ${extensions[$name]}"

@@ -15,6 +15,8 @@
  *   preview_host LISTADO.rep window FOLDER   with a display and a window manager;
  *                                            saves into FOLDER (a Unix path)
  *   preview_host LISTADO.rep nodisplay   without a display
+ *   preview_host LISTADO.rep follow      with a display: VireloPreviewFollow, the host reading anew,
+ *                                        driven from inside
  */
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -288,11 +290,129 @@ static void check_no_display(void) {
   remove(definition);
 }
 
+/* --- a preview that follows the host's files (VireloPreviewFollow) ---------- */
+
+static int g_reload_records; /* the next reload stores this many; below 0, that many and says it failed */
+static int g_reloads;
+
+static int32_t VIRELO_CALL follow_reload(void *context, char *status, int32_t size) {
+  const int n = g_reload_records;
+  int i;
+  (void)context;
+  if (n == 0) return 0;
+  g_reload_records = 0;
+  ++g_reloads;
+  InitReport(g_listado, n > 0 ? "Leido" : "Roto");
+  for (i = 0; i < (n > 0 ? n : -n); ++i) {
+    AgrItem(FindBand("FILA"), 0, "N");
+    AgrItem(FindBand("FILA"), 1, "le\xc3\xad" "do de nuevo");
+  }
+  snprintf(status, (size_t)size, "%s %d", n > 0 ? "le\xc3\xad" "do" : "roto", n > 0 ? n : -n);
+  return n > 0 ? 1 : -1;
+}
+
+static struct {
+  int step, reloads;
+  long height; /* the page area's scroll range: the sheet's height at the zoom */
+  double since;
+} g_follow;
+
+static long scroll_height(HWND window) {
+  SCROLLINFO info = {sizeof info, SIF_RANGE, 0, 0, 0, 0, 0};
+  HWND area = FindWindowExW(window, NULL, L"VireloPreviewPage", NULL);
+  return area && GetScrollInfo(area, SB_VERT, &info) ? info.nMax : -1;
+}
+
+static const char *active_title(void) {
+  static char title[64];
+  return host_json_string(host_json_find(host_describe(), 1, "title"), title, sizeof title);
+}
+
+/* One step each time the window has taken the reload asked for before. */
+static void CALLBACK follow_watch(HWND unused, UINT message, UINT_PTR id, DWORD time) {
+  HWND window = preview_window(), label, status;
+  char text[128];
+  (void)unused, (void)message, (void)id, (void)time;
+  if (!window) return;
+  if (g_follow.step > 0 && g_reloads == g_follow.reloads) {
+    if (now_seconds() - g_follow.since < 5.0) return;
+    CHECK(0, "the window asked the host within 5 s");
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return;
+  }
+  label = FindWindowExW(window, NULL, L"Static", NULL);
+  status = label ? FindWindowExW(window, label, L"Static", NULL) : NULL;
+  CHECK(label && status, "the window has a page label and a bar for the host's line");
+  if (!status) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    return;
+  }
+  switch (g_follow.step) {
+    case 0:
+      host_scene = "follow";
+      CHECK_STR(text_of(label, text, sizeof text), "P\xc3\xa1gina 1 de 3", "the report as first stored");
+      CHECK_STR(text_of(status, text, sizeof text), "", "nothing in the bar before a change");
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(103, BN_CLICKED), 0); /* next page */
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(110, BN_CLICKED), 0); /* zoom in, three times */
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(110, BN_CLICKED), 0);
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(110, BN_CLICKED), 0);
+      g_follow.height = scroll_height(window);
+      CHECK(g_follow.height > 0, "zoomed in, the sheet scrolls");
+      g_reload_records = 22;
+      break;
+    case 1:
+      host_scene = "follow: more records";
+      CHECK_STR(text_of(label, text, sizeof text), "P\xc3\xa1gina 2 de 5", "the page stays; the count is the new one");
+      CHECK_INT(scroll_height(window), g_follow.height, "the zoom stays");
+      CHECK_STR(text_of(status, text, sizeof text), "le\xc3\xad" "do 22", "the bar shows the host's line");
+      CHECK_STR(active_title(), "Leido", "the report read anew is the active one");
+      SendMessageW(window, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), 0); /* last page */
+      g_reload_records = 7;
+      break;
+    case 2:
+      host_scene = "follow: fewer records";
+      CHECK_STR(text_of(label, text, sizeof text), "P\xc3\xa1gina 2 de 2", "past the new last page: on the last");
+      g_reload_records = -12;
+      break;
+    case 3:
+      host_scene = "follow: a report that does not read";
+      CHECK_STR(text_of(label, text, sizeof text), "P\xc3\xa1gina 2 de 2", "the pages on screen stay");
+      CHECK_STR(text_of(status, text, sizeof text), "roto 12", "the bar says why");
+      CHECK_STR(active_title(), "Leido", "the report on screen stays the active one");
+      PostMessageW(window, WM_CLOSE, 0, 0);
+      return;
+    default: return;
+  }
+  ++g_follow.step;
+  g_follow.reloads = g_reloads;
+  g_follow.since = now_seconds();
+}
+
+static void check_follow(void) {
+  UINT_PTR timer;
+  host_scene = "follow";
+  host_catch_messages();
+  InitReport(g_listado, NULL);
+  store_records();
+  host_forget_messages();
+  timer = SetTimer(NULL, 0, 100, follow_watch);
+  CHECK(timer != 0, "a timer for the checks");
+  VireloPreviewFollow(follow_reload, NULL);
+  KillTimer(NULL, timer);
+  host_scene = "after a followed preview";
+  CHECK_INT(g_follow.step, 3, "every step was taken");
+  CHECK(preview_window() == NULL, "no preview window left");
+  CHECK_MESSAGES(0, "InitReport is taken inside the reload");
+  host_forget_messages();
+  InitReport(g_listado, NULL);
+  CHECK_MESSAGES(0, "InitReport works again once the window is closed");
+}
+
 int main(int argc, char **argv) {
   const char *mode = argc >= 3 ? argv[2] : "";
   int code;
   if (argc < 3 || argc > 4) {
-    fprintf(stderr, "usage: %s LISTADO.rep window [SAVE_FOLDER]|nodisplay\n", argv[0]);
+    fprintf(stderr, "usage: %s LISTADO.rep window [SAVE_FOLDER]|nodisplay|follow\n", argv[0]);
     return 2;
   }
   g_listado = argv[1];
@@ -302,6 +422,8 @@ int main(int argc, char **argv) {
     check_message_box();
   } else if (strcmp(mode, "nodisplay") == 0) {
     check_no_display();
+  } else if (strcmp(mode, "follow") == 0) {
+    check_follow();
   } else {
     fprintf(stderr, "unknown mode %s\n", mode);
     return 2;

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kPad = 16;  // grey border around the sheet, in device pixels
 constexpr double kZoomStep = 1.25;
+constexpr guint kRefreshMs = 250;  // how often a preview that follows its files asks for new pages
 
 enum class Zoom { FitPage, FitWidth, Fixed };
 
@@ -23,6 +24,7 @@ class PreviewWindow {
  public:
   explicit PreviewWindow(const VireloPreviewDocument& document) : doc_(document) {}
   ~PreviewWindow() {
+    if (refresher_) g_source_remove(refresher_);
     if (!window_) return;
     // A window left behind on a lost display must not call back into this
     // object should the host run the loop again.
@@ -35,6 +37,7 @@ class PreviewWindow {
     Build(title);
     GoTo(0);
     gtk_widget_show_all(window_);
+    if (doc_.refresh) refresher_ = g_timeout_add(kRefreshMs, OnRefresh, this);
   }
 
   bool Closed() const { return closed_; }
@@ -137,6 +140,11 @@ class PreviewWindow {
     printed_ = gtk_label_new("");
     gtk_widget_set_name(printed_, "virelo-print-status");
     gtk_box_pack_start(GTK_BOX(bar), printed_, FALSE, FALSE, 8);
+    followed_ = gtk_label_new("");
+    gtk_widget_set_name(followed_, "virelo-follow-status");
+    gtk_label_set_ellipsize(GTK_LABEL(followed_), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(followed_), 0);
+    gtk_box_pack_start(GTK_BOX(bar), followed_, TRUE, TRUE, 8);
     Separator(bar);
     Button(bar, "window-close", texts::kClose, "virelo-close", G_CALLBACK(+[](GtkButton*, gpointer s) {
              auto* w = static_cast<PreviewWindow*>(s);
@@ -209,6 +217,29 @@ class PreviewWindow {
     GtkAdjustment* v = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller_));
     gtk_adjustment_set_value(v, gtk_adjustment_get_lower(v));
     UpdateSize();
+  }
+
+  // New pages keep the page number and the zoom the user was on; the page
+  // number comes down only when the report got shorter.
+  static gboolean OnRefresh(gpointer self) {
+    auto* w = static_cast<PreviewWindow*>(self);
+    // A message box the host shows while reading runs the loop: no second refresh inside the first.
+    if (w->refreshing_ || !w->window_) return G_SOURCE_CONTINUE;
+    w->refreshing_ = true;
+    const char* status = nullptr;
+    const int answer = w->doc_.refresh(w->doc_.self, &status);
+    w->refreshing_ = false;
+    if (answer == 0 || !w->window_) return G_SOURCE_CONTINUE;
+    gtk_label_set_text(GTK_LABEL(w->followed_), status ? status : "");
+    gtk_widget_set_tooltip_text(w->followed_, status ? status : "");
+    if (answer > 0) {
+      w->pages_ = std::max(1, w->doc_.page_count(w->doc_.self));
+      w->current_ = std::clamp(w->current_, 0, w->pages_ - 1);
+      gtk_entry_set_text(GTK_ENTRY(w->entry_), std::to_string(w->current_ + 1).c_str());
+      gtk_label_set_text(GTK_LABEL(w->label_), texts::PageOf(w->current_ + 1, w->pages_).c_str());
+      w->UpdateSize();
+    }
+    return G_SOURCE_CONTINUE;
   }
 
   // Asks which printer in the toolkit's print dialog, the report's own
@@ -309,12 +340,15 @@ class PreviewWindow {
   Zoom zoom_ = Zoom::FitPage;
   double scale_ = 1;
   bool closed_ = false;
+  bool refreshing_ = false;
+  guint refresher_ = 0;
   GtkWidget* window_ = nullptr;
   GtkWidget* scroller_ = nullptr;
   GtkWidget* area_ = nullptr;
   GtkWidget* entry_ = nullptr;
   GtkWidget* label_ = nullptr;
   GtkWidget* printed_ = nullptr;
+  GtkWidget* followed_ = nullptr;
 };
 
 }  // namespace
