@@ -264,7 +264,9 @@ TEST(PdfFile, RollPastTheLongestPageGoesOnInNewPages) {
   double total = 0;
   for (std::size_t i = 0; i < lengths.size(); ++i) {
     EXPECT_LE(lengths[i], kLongestPt + 1e-6) << "page " << i + 1;
-    if (i + 1 < lengths.size()) EXPECT_GT(lengths[i], kLongestPt - kRowPt) << "page " << i + 1 << " is cut only when full";
+    if (i + 1 < lengths.size()) {
+      EXPECT_GT(lengths[i], kLongestPt - kRowPt) << "page " << i + 1 << " is cut only when full";
+    }
     total += lengths[i];
   }
   // The first page's margins, header, title and footer, and the margins,

@@ -325,7 +325,9 @@ BANDA D DETALLE
 std::string VisualText(const TextRun& run) {
   std::string out;
   for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
-    if (i > 0) EXPECT_GE(run.glyphs[i].x, run.glyphs[i - 1].x - 1e-9) << "glyphs left to right";
+    if (i > 0) {
+      EXPECT_GE(run.glyphs[i].x, run.glyphs[i - 1].x - 1e-9) << "glyphs left to right";
+    }
     std::size_t end = run.glyphs[i].cluster;
     render::NextCodepoint(run.utf8, end);
     out.append(run.utf8, run.glyphs[i].cluster, end - run.glyphs[i].cluster);
