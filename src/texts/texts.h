@@ -208,7 +208,7 @@ inline std::string PrinterListUnreadable(std::string_view reason) {
 }
 inline constexpr std::string_view kDefaultJobName = "Virelo";
 inline std::string PngPatternWithoutPage(std::string_view pattern) {
-  return detail::Cat({"ERROR: El nombre de archivo \"", pattern, "\" necesita exactamente un %d para el numero de pagina"});
+  return detail::Cat({"ERROR: El nombre de archivo \"", pattern, "\" necesita exactamente un %d (o %03d, con ancho) para el numero de pagina"});
 }
 inline constexpr std::string_view kPngResolution = "ERROR: La resolucion debe estar entre 1 y 2400 ppp";
 // What was being drawn when the graphics library failed.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/numbers.h"
-#include "engine/output.h"
 #include "test_support.h"
 #include "texts/texts.h"
 
@@ -146,18 +145,9 @@ using Page = std::vector<TextAt>;
 
 // Lays the report out through the path every output takes and keeps each page's runs.
 std::vector<Page> LayOut(runtime::TQRep& report) {
-  report.BeforePrint = [&](engine::TQuickRep& s, bool& p) { report.RepAntImp(s, p); };
-  report.OnNeedData = [&](engine::TComponent& s, bool& m) { report.RepNecDatos(s, m); };
-  report.NuevoRegistro();
-  report.SetCurrentDetailBand(report.SigBandaDetalle(-1));
-  struct Keep : render::PageSink {
-    void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
-    std::vector<render::DisplayPage> pages;
-  } sink;
   render::TextEngine text;
-  engine::OutputPages(report, text, [&]() -> render::PageSink& { return sink; });
   std::vector<Page> pages;
-  for (const render::DisplayPage& page : sink.pages) {
+  for (const render::DisplayPage& page : test::LayOutPages(report, text)) {
     Page& runs = pages.emplace_back();
     for (const render::Op& op : page.ops) {
       if (const auto* run = std::get_if<render::TextRun>(&op)) runs.push_back({run->utf8, run->x, run->baseline});

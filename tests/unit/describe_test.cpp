@@ -134,8 +134,12 @@ TEST(Describe, KeepAndRepeatOnlyWhereGiven) {
     SCOPED_TRACE(band["name"].get<std::string>());
     EXPECT_EQ(band.contains("keepWithNext"), band["name"] == "D");
     EXPECT_EQ(band.contains("repeatOnNewPage"), band["name"] == "H");
-    if (band.contains("keepWithNext")) EXPECT_EQ(band["keepWithNext"], true);
-    if (band.contains("repeatOnNewPage")) EXPECT_EQ(band["repeatOnNewPage"], true);
+    if (band.contains("keepWithNext")) {
+      EXPECT_EQ(band["keepWithNext"], true);
+    }
+    if (band.contains("repeatOnNewPage")) {
+      EXPECT_EQ(band["repeatOnNewPage"], true);
+    }
   }
 }
 

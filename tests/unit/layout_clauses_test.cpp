@@ -13,7 +13,6 @@
 #include "engine/graphic_fields.h"
 #include "engine/labels.h"
 #include "engine/layout.h"
-#include "engine/output.h"
 #include "library/check.h"
 #include "library/describe.h"
 #include "runtime/RepDef.h"
@@ -31,11 +30,6 @@ constexpr double kTol = 1e-6;
 
 double Mm(double mm) { return mm * kPtPerMm; }
 
-struct Keep : render::PageSink {
-  void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
-  std::vector<render::DisplayPage> pages;
-};
-
 // A text run as placed: its page from 1, left edge and top of its line box.
 struct Placed {
   std::string text;
@@ -48,14 +42,10 @@ class Laid {
   // Reads the definition, stores one record a value in the bands named, and lays the pages out.
   Laid(const std::string& definition, const std::vector<std::pair<std::string, std::string>>& records)
       : report_(test::ReportFrom(definition)) {
-    report_->BeforePrint = [this](engine::TQuickRep& s, bool& p) { report_->RepAntImp(s, p); };
-    report_->OnNeedData = [this](engine::TComponent& s, bool& m) { report_->RepNecDatos(s, m); };
     for (const auto& [band, value] : records) report_->AlmaceneItem(report_->IndiceBanda(band), 0, value.c_str());
-    report_->NuevoRegistro();
-    report_->SetCurrentDetailBand(report_->SigBandaDetalle(-1));
-    pageCount_ = engine::OutputPages(*report_, text_, [this]() -> render::PageSink& { return sink_; });
-    for (std::size_t p = 0; p < sink_.pages.size(); ++p) {
-      for (const render::Op& op : sink_.pages[p].ops) {
+    pages_ = test::LayOutPages(*report_, text_, &pageCount_);
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+      for (const render::Op& op : pages_[p].ops) {
         if (const auto* run = std::get_if<render::TextRun>(&op)) {
           const render::FontMetrics& m = text_.Metrics(run->font);
           runs_.push_back({run->utf8, static_cast<int>(p) + 1, run->x, run->baseline - m.ascent,
@@ -66,7 +56,7 @@ class Laid {
   }
 
   int Pages() const { return pageCount_; }
-  const std::vector<render::DisplayPage>& DisplayPages() const { return sink_.pages; }
+  const std::vector<render::DisplayPage>& DisplayPages() const { return pages_; }
   const runtime::TQRep& Report() const { return *report_; }
   const Placed* Find(const std::string& text) const {
     for (const Placed& p : runs_) {
@@ -86,8 +76,8 @@ class Laid {
  private:
   std::unique_ptr<runtime::TQRep> report_;
   render::TextEngine text_;
-  Keep sink_;
-  int pageCount_ = 0;
+  std::vector<render::DisplayPage> pages_;
+  std::int32_t pageCount_ = 0;
   std::vector<Placed> runs_;
 };
 
@@ -159,7 +149,9 @@ TEST(LayoutClauses, TheReaderTakesEachWordAndFallsBackOnAnyOther) {
     const auto* f = dynamic_cast<const engine::TQRShape*>(report->Item(report->IndiceBanda("B"), 0));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(!f->Brush.Clear, c.filled);
-    if (c.filled) EXPECT_EQ(f->Brush.Color, c.colour);
+    if (c.filled) {
+      EXPECT_EQ(f->Brush.Color, c.colour);
+    }
     EXPECT_NEAR(f->Size().Width(), c.width, 1e-9);
   }
   // Barcodes and pictures take the colour word and keep nothing of it.
@@ -347,10 +339,18 @@ TEST(LayoutClauses, ALargerFontBesideASmallerOneSharesItsBottomOrMiddle) {
     ASSERT_NE(big, nullptr);
     ASSERT_NE(small, nullptr);
     EXPECT_GT(big->bottom - big->top, small->bottom - small->top + 1);
-    if (c.bottoms) EXPECT_NEAR(big->bottom, small->bottom, kTol);
-    if (c.middles) EXPECT_NEAR(big->top + big->bottom, small->top + small->bottom, kTol);
-    if (!c.bottoms && !c.middles) EXPECT_NEAR(big->top, small->top, kTol);
-    if (c.bottoms) EXPECT_NEAR(big->bottom, Mm(10), kTol) << "on the fields' bottom";
+    if (c.bottoms) {
+      EXPECT_NEAR(big->bottom, small->bottom, kTol);
+    }
+    if (c.middles) {
+      EXPECT_NEAR(big->top + big->bottom, small->top + small->bottom, kTol);
+    }
+    if (!c.bottoms && !c.middles) {
+      EXPECT_NEAR(big->top, small->top, kTol);
+    }
+    if (c.bottoms) {
+      EXPECT_NEAR(big->bottom, Mm(10), kTol) << "on the fields' bottom";
+    }
   }
 }
 
@@ -391,7 +391,9 @@ TEST(LayoutClauses, RectanglesAndEllipsesAreFilledUnderTheirOutline) {
     EXPECT_EQ(boxes[i].ellipse, expected[i].ellipse);
     EXPECT_EQ(boxes[i].stroked, expected[i].stroked);
     EXPECT_EQ(boxes[i].filled, expected[i].filled);
-    if (expected[i].filled) EXPECT_EQ(boxes[i].fill, render::FromColorRef(expected[i].fill));
+    if (expected[i].filled) {
+      EXPECT_EQ(boxes[i].fill, render::FromColorRef(expected[i].fill));
+    }
   }
   EXPECT_EQ(boxes[1].stroke.color, render::FromColorRef(platform::clBlue));
 }

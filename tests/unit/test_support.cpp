@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "definition/RepParser.h"
+#include "engine/output.h"
 #include "platform/messages.h"
 #include "platform/system.h"
 
@@ -21,6 +22,21 @@ std::unique_ptr<runtime::TQRep> ReportFrom(const std::string& definition) {
   definition::LectorDefinicion reader(definition, "test.rep");
   definition::CargueDefinicion(*report, reader);
   return report;
+}
+
+std::vector<render::DisplayPage> LayOutPages(runtime::TQRep& report, render::TextEngine& text,
+                                             std::int32_t* count) {
+  report.BeforePrint = [&report](engine::TQuickRep& s, bool& p) { report.RepAntImp(s, p); };
+  report.OnNeedData = [&report](engine::TComponent& s, bool& m) { report.RepNecDatos(s, m); };
+  report.NuevoRegistro();
+  report.SetCurrentDetailBand(report.SigBandaDetalle(-1));
+  struct Keep : render::PageSink {
+    void Page(render::DisplayPage&& page) override { pages.push_back(std::move(page)); }
+    std::vector<render::DisplayPage> pages;
+  } sink;
+  const std::int32_t pages = engine::OutputPages(report, text, [&]() -> render::PageSink& { return sink; });
+  if (count) *count = pages;
+  return std::move(sink.pages);
 }
 
 void SetEnvironment(const char* name, const char* value) {

@@ -1,10 +1,13 @@
 // Helpers shared by the unit tests.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "render/display_list.h"
+#include "render/text.h"
 #include "runtime/RepDef.h"
 
 namespace virelo::test {
@@ -23,6 +26,12 @@ class MessageCapture {
 
 // A new report read from definition text held in memory.
 std::unique_ptr<runtime::TQRep> ReportFrom(const std::string& definition);
+
+// Lays the report's stored records out as every output does (the report's
+// own events, the closed record, the first detail band) and keeps the pages;
+// count, when given, gets what the output returned.
+std::vector<render::DisplayPage> LayOutPages(runtime::TQRep& report, render::TextEngine& text,
+                                             std::int32_t* count = nullptr);
 
 // Sets (or, with nullptr, removes) a variable of the process's environment.
 void SetEnvironment(const char* name, const char* value);

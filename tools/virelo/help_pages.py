@@ -94,10 +94,10 @@ def man_page(virelo, version, commands):
 
 def option_names(term):
     """The names of an option's row and whether it takes a value after a space."""
-    spec = term.split(" ", 1)
-    names = [re.sub(r"\{.*\}", "", n) for n in spec[0].split(",")]
+    parts = term.split(" ", 1)
+    names = [re.sub(r"\{.*\}", "", n) for n in parts[0].split(",")]
     # --wait{60} takes its value only after '=': a flag to complete.
-    takes_value = len(spec) > 1 and "{" not in spec[0]
+    takes_value = len(parts) > 1 and "{" not in parts[0]
     choices = re.search(r":\{([^}]*)\}", term)
     return names, takes_value, choices.group(1).split(",") if choices else []
 
